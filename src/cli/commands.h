@@ -1,0 +1,22 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace lanyue::cli {
+
+// A subcommand and what runs when it was chosen; the result is the exit code.
+struct Command {
+    CLI::App* app = nullptr;
+    std::function<int()> run;
+};
+
+// Exit code for bad input (unknown model, bad endpoints file, bad arguments).
+inline constexpr int kBadInput = 2;
+
+Command AddRomsCommand(CLI::App& app);
+Command AddInfoCommand(CLI::App& app);
+Command AddGetCommand(CLI::App& app);
+Command AddShareCommand(CLI::App& app);
+
+}  // namespace lanyue::cli

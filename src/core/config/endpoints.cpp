@@ -1,0 +1,83 @@
+#include "core/config/endpoints.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <utility>
+
+namespace lanyue {
+namespace {
+
+struct Key {
+    const char* name;
+    std::string Endpoints::*field;
+};
+
+constexpr Key kKeys[] = {
+    {"rom_site", &Endpoints::romSite},
+    {"update_page", &Endpoints::updatePage},
+    {"software_page", &Endpoints::softwarePage},
+    {"connection_test", &Endpoints::connectionTest},
+    {"share_service", &Endpoints::shareService},
+    {"counter", &Endpoints::counter},
+    {"start_account", &Endpoints::startAccount},
+    {"installer1_account", &Endpoints::installer1Account},
+    {"installer2_account", &Endpoints::installer2Account},
+    {"contact_page", &Endpoints::contactPage},
+};
+
+std::string Trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::mutex gMutex;
+Endpoints gActive;
+
+}  // namespace
+
+Endpoints ReadEndpointsFile(const std::string& path, Endpoints base) {
+    std::ifstream in(path);
+    if (!in) throw EndpointsError("cannot read endpoints file " + path);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            throw EndpointsError(path + ":" + std::to_string(number) + ": expected key=value");
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        bool known = false;
+        for (const Key& k : kKeys) {
+            if (key == k.name) {
+                base.*(k.field) = value;
+                known = true;
+            }
+        }
+        if (!known) throw EndpointsError(path + ":" + std::to_string(number) + ": unknown key '" + key + "'");
+    }
+    return base;
+}
+
+Endpoints EndpointsFromEnvironment() {
+    const char* path = std::getenv("LANYUE_ENDPOINTS");
+    if (!path || !*path) return {};
+    return ReadEndpointsFile(path);
+}
+
+const Endpoints& ActiveEndpoints() {
+    std::lock_guard lock(gMutex);
+    return gActive;
+}
+
+void SetActiveEndpoints(Endpoints endpoints) {
+    std::lock_guard lock(gMutex);
+    gActive = std::move(endpoints);
+}
+
+}  // namespace lanyue

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace lanyue {
+
+enum class CallbackKind : int32_t { SizeKnown = 3, Ended = 4 };
+
+// What the engine reports to a window. Called on the engine thread: keep it short.
+struct EngineEvent {
+    CallbackKind kind = CallbackKind::SizeKnown;
+    int64_t value = 0;      // SizeKnown: file length; Ended: bytes done
+    bool complete = false;  // Ended: every announced byte is written and flushed
+    std::string error;      // Ended without completion: a one-line reason (UTF-8)
+};
+
+struct DownloadTask {
+    int32_t Mode = 4096;
+    std::string Url;
+    std::string SavePath;  // UTF-8 file-system path
+    int32_t Connections = 10;
+    std::array<int32_t, 3> Timeouts{5000, 5000, 10000};  // connect, idle read, whole stop/retry wait (ms)
+    int32_t StopWaitMs = 1000;
+    int32_t ReadChunkBytes = 10240;
+    std::function<void(const EngineEvent&)> Callback;
+};
+
+// Opaque bytes a stop hands back for a later resume (the control file is on disk too).
+struct ResumeState {
+    std::string bytes;
+};
+
+class EngineTask;  // engine-thread side of one task
+
+// A handle for at most one task on the process-wide engine thread.
+class DownloadEngine {
+public:
+    DownloadEngine();
+    ~DownloadEngine();  // releases
+    DownloadEngine(const DownloadEngine&) = delete;
+    DownloadEngine& operator=(const DownloadEngine&) = delete;
+
+    void AddTask(const DownloadTask& task);
+    void GetTaskData(ResumeState& state) const;
+    void StopTask(ResumeState& state, int mode = 2);
+    void ResumeTask(const DownloadTask& task, const ResumeState& state);
+    [[nodiscard]] int64_t DoneLength() const;  // 0 without a task and once it has ended
+    [[nodiscard]] int64_t Speed();              // bytes since the previous call on this engine
+    [[nodiscard]] static int64_t TotalSpeed();  // bytes of all tasks since the previous call by anyone
+    void Release();
+
+private:
+    std::shared_ptr<EngineTask> task_;
+};
+
+}  // namespace lanyue

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace lanyue {
+
+// Number forms of the progress display.
+[[nodiscard]] std::string T(int64_t value);
+[[nodiscard]] std::string T(double value);  // "%.13g"
+[[nodiscard]] double Fix2(double x);         // two places, halves away from zero
+[[nodiscard]] double Floor(double x);        // fraction above 0.999999999999 counts as the next integer
+[[nodiscard]] int64_t Trunc(double x);
+
+enum class Marker { None, A, B };
+
+// The 200 ms row. `done` is called afresh for each figure, as the window reads DoneLength.
+struct ProgressRow {
+    std::string percentage;  // e.g. "50% "
+    int barPosition = 0;     // 0..100
+    int markerLeft = 0;      // meaningful unless Marker::None
+};
+[[nodiscard]] ProgressRow ComputeProgressRow(int64_t size, const std::function<int64_t()>& done, Marker marker,
+                                             int markerWidth);
+
+// The once-a-second texts (UTF-8). `fullVariant` fills the two hidden texts.
+struct ProgressTexts {
+    std::string size;           // 文件大小：… MB
+    std::string downloaded;     // 已下载 … MB
+    std::string remaining;      // 剩余：… MB
+    std::string speed;          // 下载速度：…KB/秒 (trailing blank)
+    std::string remainingTime;  // 剩余时间：…秒
+    std::string hiddenTotal;    // full variant only
+    std::string hiddenRemaining;
+};
+[[nodiscard]] ProgressTexts ComputeProgressTexts(int64_t size, const std::function<int64_t()>& done,
+                                                 int64_t speed, int64_t totalSpeed, bool fullVariant);
+
+// Fixed texts of the pause and stop handlers.
+inline constexpr const char* kPausedSpeedText = "下载速度：0KB/秒";
+inline constexpr const char* kStoppedSpeedText = "0 K / S";
+inline constexpr const char* kZeroTimeText = "剩余时间：0秒";
+
+}  // namespace lanyue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/rom/phone_model.h"
+
+namespace lanyue {
+
+// One column of a channel; GB18030 texts, empty when the page or key gives nothing.
+struct RomEntry {
+    std::string version;
+    std::string date;
+    std::string lineUrl;
+    std::string lineFile;
+    std::string cardUrl;
+    std::string cardFile;
+};
+
+using RomColumns = std::array<RomEntry, 4>;
+
+struct ChannelFill {
+    std::string latest;  // the latest-release line, GB18030
+    RomColumns entries;
+};
+
+// Walks a list page (GB18030) with the channel's title marker (GB18030).
+[[nodiscard]] RomColumns ListPageWalk(const std::string& page, const std::string& marker);
+
+// Entries from the information page's keys; `dates` are kept as given.
+[[nodiscard]] RomColumns FallbackFill(const std::string& infoText, const PhoneModel& model, RomChannel channel,
+                                      RomColumns entries = {});
+
+// Reads the model's list page for the channel (rom_site + list path) and fills it,
+// falling back to the shared information page text.
+[[nodiscard]] ChannelFill FillChannel(const PhoneModel& model, RomChannel channel);
+
+}  // namespace lanyue

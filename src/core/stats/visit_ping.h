@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace lanyue {
+
+// Address of one hit-counter ping: <counter>/count/count.asp?id=..&sx=..&ys=..
+[[nodiscard]] std::string VisitPingAddress(const std::string& counterHost, const std::string& account,
+                                           const std::string& sx, const std::string& ys);
+
+// One plain GET of the counter page; the reply is thrown away and failures ignored.
+void SendVisitPing(const std::string& account, const std::string& sx, const std::string& ys);
+
+}  // namespace lanyue

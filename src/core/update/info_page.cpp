@@ -1,0 +1,60 @@
+#include "core/update/info_page.h"
+
+#include "core/config/endpoints.h"
+#include "core/text/cutters.h"
+#include "core/text/gbk.h"
+#include "core/text/read_url.h"
+
+namespace lanyue {
+namespace {
+
+void CutUpdateValues(InfoPage& page) {
+    page.onlineVersion = CutOnlineVersion(page.text);
+    for (int i = 1; i <= 10; ++i) page.updateLines[i - 1] = CutUpdateLine(page.text, i);
+}
+
+}  // namespace
+
+InfoPage& SharedInfoPage() {
+    static InfoPage page;
+    return page;
+}
+
+std::string CutMarquee(const std::string& pageText) {
+    static const std::string key = Gbk("ROM滚动条信息：");
+    return TextAfterMarker(pageText, key, "--");
+}
+
+std::string CutOnlineVersion(const std::string& pageText) {
+    static const std::string key = Gbk("DUZuzi版本：");
+    return TextAfterMarker(pageText, key, "-");
+}
+
+std::string CutUpdateLine(const std::string& pageText, int number) {
+    std::string key = Gbk("DUZuzi更新信息" + std::to_string(number) + "：");
+    return TextAfterMarker(pageText, key, "-");
+}
+
+std::string CutPermanentLink(const std::string& pageText) {
+    static const std::string key = Gbk("ROM更新下载连接+");
+    return "http://" + TextAfterMarker(pageText, key, "+");
+}
+
+void ReloadInfoPageText(InfoPage& page) { page.text = FetchUtf8Text(ActiveEndpoints().updatePage); }
+
+InfoLoadOutcome LoadInfoPage(InfoPage& page) {
+    if (!UrlReachable(ActiveEndpoints().connectionTest)) return InfoLoadOutcome::NoConnection;
+    ReloadInfoPageText(page);
+    page.marquee = CutMarquee(page.text);
+    CutUpdateValues(page);
+    page.permanentLink = CutPermanentLink(page.text);
+    return InfoLoadOutcome::Loaded;
+}
+
+void RefreshUpdateInfo(InfoPage& page) {
+    ReloadInfoPageText(page);
+    CutUpdateValues(page);
+    page.permanentLink = CutPermanentLink(page.text);
+}
+
+}  // namespace lanyue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace lanyue {
+
+// The publisher's update page and the values cut from it, held once for the program.
+// Every load replaces `text`; a value is replaced only by the loads that cut it.
+struct InfoPage {
+    std::string text;                      // InfoPageText: GB18030, from the latest load
+    std::string onlineVersion;             // OnlineVersion: "DUZuzi版本："
+    std::array<std::string, 10> updateLines;  // UpdateLines: "DUZuzi更新信息1：" .. "10："
+    std::string permanentLink;             // PermanentLink: "http://" + "ROM更新下载连接+"
+    std::string marquee;                   // the marquee text: "ROM滚动条信息："
+};
+
+[[nodiscard]] InfoPage& SharedInfoPage();
+
+enum class InfoLoadOutcome { NoConnection, Loaded };
+
+// Start-up load: connection test, page, marquee text, version, ten lines, link.
+// On NoConnection nothing is loaded; the caller shows the message.
+InfoLoadOutcome LoadInfoPage(InfoPage& page);
+
+// The manual check's load: page, version, ten lines, link (no test, no marquee).
+void RefreshUpdateInfo(InfoPage& page);
+
+// Page text only.
+void ReloadInfoPageText(InfoPage& page);
+
+// Cuts of a page text (GB18030).
+[[nodiscard]] std::string CutMarquee(const std::string& pageText);
+[[nodiscard]] std::string CutOnlineVersion(const std::string& pageText);
+[[nodiscard]] std::string CutUpdateLine(const std::string& pageText, int number);  // 1..10
+[[nodiscard]] std::string CutPermanentLink(const std::string& pageText);  // with "http://"
+
+}  // namespace lanyue

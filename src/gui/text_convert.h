@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "core/text/gbk.h"
+
+namespace lanyue {
+
+// The one crossing between GB18030 page text and Qt.
+[[nodiscard]] inline QString ToQString(const std::string& gb) {
+    return QString::fromStdString(Gb18030ToUtf8(gb));
+}
+[[nodiscard]] inline std::string FromQString(const QString& text) {
+    return Utf8ToGb18030(text.toStdString());
+}
+
+}  // namespace lanyue
