@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QFile>
+#include <QWidget>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "gui/app/host.h"
+
+namespace lanyue::test {
+
+// A host for window tests: records what the windows show and do, answers dialogs
+// from scripted queues (stands in for the person at the keyboard).
+class ScriptedHost : public Host {
+public:
+    struct Message {
+        QString text;
+        int flags;
+        QString title;
+    };
+    struct Notice {
+        QString text;
+        int durationMs;
+        SlideClose closing;
+        SlideNoticeStyle style;
+    };
+
+    // Answers, consumed in order; an empty queue answers OK / No / cancel.
+    std::deque<int> messageAnswers;
+    std::deque<QString> savePaths;
+
+    std::vector<Message> messages;
+    std::vector<SaveDialogRequest> saveDialogs;
+    std::vector<Notice> notices;
+    std::vector<Sound> sounds;
+    std::vector<QString> balloons;
+    QStringList openedAddresses;
+    QStringList openedFiles;
+    QStringList ranHidden;
+    QString clipboard;
+    std::map<QWidget*, QString> trayIcons;
+    std::map<QWidget*, std::function<void(int)>> trayHandlers;
+    bool trayAvailable = true;
+    QStringList processNames{"lanyue"};
+    QString ownFileName = "lanyue";
+    QString runFolder = "/opt/lanyue";
+    QString currentFolder = "/tmp";
+    std::vector<int> exitCodes;
+
+    int MessageBox(QWidget*, const QString& text, int flags, const QString& title) override {
+        messages.push_back({text, flags, title});
+        if (!messageAnswers.empty()) {
+            int a = messageAnswers.front();
+            messageAnswers.pop_front();
+            return a;
+        }
+        return (flags & 4) ? Answer::No : Answer::Ok;
+    }
+    QString SaveFileDialog(QWidget*, const SaveDialogRequest& request) override {
+        saveDialogs.push_back(request);
+        if (savePaths.empty()) return {};
+        QString p = savePaths.front();
+        savePaths.pop_front();
+        return p;
+    }
+    void SlideNotice(const QString& text, int durationMs, SlideClose closing, SlideNoticeStyle style) override {
+        notices.push_back({text, durationMs, closing, style});
+    }
+    bool TrayAvailable() const override { return trayAvailable; }
+    void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int)> onEvent) override {
+        trayIcons[owner] = tooltip;
+        trayHandlers[owner] = std::move(onEvent);
+    }
+    void RemoveTrayIcon(QWidget* owner) override {
+        trayIcons.erase(owner);
+        trayHandlers.erase(owner);
+    }
+    void ShowBalloon(QWidget*, const QString& text) override { balloons.push_back(text); }
+    // Simulates a click on the tray icon of `owner`.
+    void ClickTray(QWidget* owner, int kind = 1) {
+        auto it = trayHandlers.find(owner);
+        if (it != trayHandlers.end() && it->second) {
+            auto handler = it->second;  // the handler may remove the icon
+            handler(kind);
+        }
+    }
+    void PlaySound(Sound sound) override { sounds.push_back(sound); }
+    void SetClipboardText(const QString& text) override { clipboard = text; }
+    void OpenAddress(const QString& address) override { openedAddresses << address; }
+    void OpenFile(const QString& path) override { openedFiles << path; }
+    void RunHidden(const QString& program, const QStringList& arguments) override {
+        ranHidden << (program + " " + arguments.join(' '));
+    }
+    void ProcessEvents() override {}
+    QStringList ProcessNames() const override { return processNames; }
+    QString OwnFileName() const override { return ownFileName; }
+    QString RunFolder() const override { return runFolder; }
+    QString CurrentFolder() const override { return currentFolder; }
+    bool FileExists(const QString& path) const override { return QFile::exists(path); }
+    bool DeleteFile(const QString& path) override { return QFile::remove(path); }
+    void Exit(int code) override { exitCodes.push_back(code); }
+};
+
+}  // namespace lanyue::test
