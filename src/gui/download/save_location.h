@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace lanyue {
+
+// A save-dialog answer counts as chosen only when it is an absolute path of this platform
+// (the form of a local drive path); network share paths do not count.
+[[nodiscard]] bool IsDrivePath(const QString& path);
+
+// The last path component of a name taken from a page, never a folder or a step upwards.
+[[nodiscard]] QString BareFileName(const QString& name);
+
+// The folder of a saved file, ending in this platform's separator.
+[[nodiscard]] QString FolderOf(const QString& path);
+
+}  // namespace lanyue

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+#include "core/rom/phone_model.h"
+#include "core/rom/rom_entry.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace lanyue {
+
+class Host;
+struct AppState;
+class PackageButton;
+
+// The four newest development and stable releases of one phone model, with a line-flash
+// and a card-flash package button per release.
+class ModelRomWindow : public QWidget {
+    Q_OBJECT
+public:
+    ModelRomWindow(Host& host, AppState& state, QWidget* mainWindow, const PhoneModel& model,
+                   QWidget* parent = nullptr);
+    ~ModelRomWindow() override;
+
+    [[nodiscard]] const PhoneModel& Model() const { return model_; }
+    [[nodiscard]] bool WantsReopen() const { return reopen_; }
+
+    // Timer handlers (时钟4, 时钟2) and the tab handler.
+    void InitialFill();
+    void ShrinkHeight();
+    void SelectChannel(int tabIndex);
+
+signals:
+    // Sent before the window closes itself to be opened again by its opener.
+    void ReopenRequested();
+
+private:
+    void BuildTabs();
+    void BuildLowerPart();
+    void ShowChannel(RomChannel channel);
+    void ClearMissingPictures(RomChannel channel);
+    void SetBusy(bool busy);
+    void RefreshClicked(RomChannel channel);
+    void PackageClicked(RomChannel channel, int column, FlashKind kind);
+
+    Host& host_;
+    AppState& state_;
+    QPointer<QWidget> mainWindow_;
+    const PhoneModel model_;
+
+    QTabWidget* tabs_ = nullptr;
+    std::array<std::array<QLabel*, 4>, 2> versionLabels_{};
+    std::array<std::array<std::array<PackageButton*, 2>, 4>, 2> packageButtons_{};  // channel, column, kind
+    std::array<QPushButton*, 2> refreshButtons_{};
+    std::array<QLabel*, 4> dateLabels_{};
+    QLabel* latestLabel_ = nullptr;
+    QPlainTextEdit* noticeBox_ = nullptr;
+    QLabel* busyPicture_ = nullptr;
+    QLabel* busyLabel_ = nullptr;
+    QTimer* fillTimer_ = nullptr;
+    QTimer* shrinkTimer_ = nullptr;
+
+    std::array<RomColumns, 2> entries_{};  // the package fields behind the buttons, per channel
+    bool reopen_ = false;
+};
+
+}  // namespace lanyue
