@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/config/endpoints.h"
+#include "core/rom/phone_model.h"
+#include "gui/app/app_state.h"
+#include "gui/download/common_download_window.h"
+#include "gui/download/download_complete_window.h"
+#include "gui/download/open_common_download_window.h"
+#include "gui/download/save_location.h"
+#include "gui/rom/model_rom_window.h"
+#include "scripted_host.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+
+namespace lanyue {
+namespace {
+
+constexpr size_t kPackageSize = 3 * 1048576 + 4321;
+
+template <class Condition>
+bool WaitFor(Condition condition, int timeoutMs = 30000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void RunEventsFor(int ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A package server honouring Range, paced per chunk so that a download can be caught
+// half-way; `served` counts the body bytes it has sent.
+class CommonDownloadWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        package.reserve(kPackageSize);
+        for (size_t i = 0; i < kPackageSize; ++i) package.push_back(static_cast<char>((i * 2654435761u) >> 13));
+        server.http.Get("/rom/miui_MI2_3.9.27_update.zip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(package.size(), "application/zip",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         const size_t chunk = std::min<size_t>(length, 16384);
+                                         std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros.load()));
+                                         if (!sink.write(package.data() + offset, chunk)) return false;
+                                         served += chunk;
+                                         return true;
+                                     });
+        });
+        server.http.Get("/rom/missing.zip", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        server.Start();
+        // Model windows opened here read their (absent) list pages from this server.
+        Endpoints endpoints;
+        endpoints.romSite = server.Base();
+        endpoints.updatePage = server.Url("/update");
+        SetActiveEndpoints(endpoints);
+    }
+    void TearDown() override {
+        SetActiveEndpoints({});
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CommonDownloadWindow*>(widget) || qobject_cast<ModelRomWindow*>(widget)) delete widget;
+        }
+    }
+
+    QString PackageUrl() const { return QString::fromStdString(server.Url("/rom/miui_MI2_3.9.27_update.zip")); }
+    QString Target(const char* name = "ROM.zip") const { return QString::fromStdString(dir.File(name)); }
+
+    QPointer<CommonDownloadWindow> OpenFor(const QString& url, const QString& fileName = "MI2_3.9.27_update") {
+        state.handOff.url = url;
+        state.handOff.fileName = fileName;
+        state.handOff.filter = "*.zip|*.*.zip";
+        state.handOff.defaultSuffix = "zip";
+        return OpenCommonDownloadWindow(host, state);
+    }
+
+    static QString Text(QWidget* window, const char* name) {
+        auto* label = window->findChild<QLabel*>(QString::fromUtf8(name));
+        EXPECT_NE(label, nullptr) << name;
+        return label ? label->text() : QString();
+    }
+    static QAbstractButton* Button(QWidget* window, const char* name) {
+        return window->findChild<QAbstractButton*>(QString::fromUtf8(name));
+    }
+    static QTimer* Timer(QWidget* window, const char* name) {
+        return window->findChild<QTimer*>(QString::fromUtf8(name));
+    }
+
+    std::string package;
+    std::atomic<long> pauseMicros{0};
+    std::atomic<size_t> served{0};
+    test::TestServer server;
+    test::ScriptedHost host;
+    AppState state;
+    test::TempDir dir;
+};
+
+TEST_F(CommonDownloadWindowTest, StartsWithTheDesignTimersAndThePlaceholderPath) {
+    CommonDownloadWindow window(host, state);
+    EXPECT_EQ(window.windowTitle(), "正在下载");
+    EXPECT_EQ(window.findChild<QLineEdit*>("编辑框1")->text(), "请选择保存路径后再按开始下载");
+    const struct {
+        const char* name;
+        int period;  // 0: stopped
+    } timers[] = {{"时钟1", 0}, {"时钟2", 1000}, {"时钟3", 100}, {"时钟4", 0}, {"时钟5", 0}, {"时钟6", 0}};
+    for (const auto& t : timers) {
+        QTimer* timer = Timer(&window, t.name);
+        ASSERT_NE(timer, nullptr) << t.name;
+        EXPECT_EQ(timer->isActive(), t.period > 0) << t.name;
+        if (t.period > 0) {
+            EXPECT_EQ(timer->interval(), t.period) << t.name;
+        }
+    }
+    EXPECT_FALSE(Button(&window, "按钮3")->isEnabled());
+    EXPECT_FALSE(window.findChild<QLabel*>("标签7")->isVisibleTo(&window));
+    EXPECT_FALSE(window.findChild<QLabel*>("标签8")->isVisibleTo(&window));
+
+    // The status label blinks: 100 ms hidden, 100 ms shown.
+    window.show();
+    window.BlinkOff();
+    EXPECT_FALSE(window.findChild<QLabel*>("标签5")->isVisible());
+    EXPECT_TRUE(Timer(&window, "时钟4")->isActive());
+    EXPECT_FALSE(Timer(&window, "时钟3")->isActive());
+    window.BlinkOn();
+    EXPECT_TRUE(window.findChild<QLabel*>("标签5")->isVisible());
+    EXPECT_TRUE(Timer(&window, "时钟3")->isActive());
+}
+
+TEST_F(CommonDownloadWindowTest, DownloadsShowsTheFiguresAndOffersToOpenTheFile) {
+    pauseMicros = 40000;  // about 400 KB/s per connection: long enough to watch
+    const QString target = Target();
+    host.savePaths = {target};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "请选择保存位置!");
+    EXPECT_EQ(host.messages[0].flags, 0);
+    EXPECT_EQ(host.messages[0].title, "");
+    EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), target);
+    EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
+    EXPECT_TRUE(Timer(window, "时钟1")->isActive());
+    EXPECT_EQ(Timer(window, "时钟5")->interval(), 2000);
+    EXPECT_FALSE(Button(window, "按钮1")->isVisible());
+
+    QPointer<DownloadCompleteWindow> complete;
+    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        complete = w;
+        w->show();
+    });
+    ASSERT_TRUE(WaitFor([&] { return window.isNull() || Text(window, "标签1") == "文件大小：3 MB"; }));
+    ASSERT_FALSE(window.isNull()) << "finished before a figure could be seen";
+    ASSERT_TRUE(WaitFor([&] {
+        return window.isNull() || (Text(window, "标签2") != "已下载 0 MB" && served < kPackageSize);
+    }));
+    if (!window.isNull()) {
+        EXPECT_TRUE(Text(window, "标签2").startsWith("已下载 ")) << Text(window, "标签2").toStdString();
+        EXPECT_TRUE(Text(window, "标签3").startsWith("剩余：")) << Text(window, "标签3").toStdString();
+        EXPECT_TRUE(Text(window, "标签4").startsWith("下载速度：")) << Text(window, "标签4").toStdString();
+        EXPECT_TRUE(Text(window, "标签4").endsWith("KB/秒 "));
+        EXPECT_TRUE(Text(window, "标签6").startsWith("剩余时间："));
+        EXPECT_EQ(Text(window, "标签7"), "3");
+        EXPECT_TRUE(Text(window, "透明标签1").endsWith("% "));
+    }
+
+    ASSERT_TRUE(WaitFor([&] { return !complete.isNull(); }));
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
+    EXPECT_EQ(state.lastDownloadPath, target);
+    EXPECT_EQ(state.lastDownloadFolder, QString::fromStdString(dir.Path().string()) + QDir::separator());
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0].text, "下载完毕，请选择打开方式");
+    EXPECT_EQ(host.notices[0].durationMs, 3000);
+    EXPECT_EQ(host.notices[0].closing, SlideClose::Fade);
+
+    EXPECT_EQ(complete->windowTitle(), "下载完成");
+    complete->OpenFileButton()->click();
+    complete->OpenFolderButton()->click();
+    complete->OpenFileButton()->click();
+    EXPECT_TRUE(complete->isVisible());  // stays open after either click
+    EXPECT_EQ(host.openedFiles, QStringList({target, state.lastDownloadFolder, target}));
+    delete complete.data();
+}
+
+TEST_F(CommonDownloadWindowTest, PauseFreezesTheFiguresAndResumeContinuesWhereItStopped) {
+    pauseMicros = 60000;
+    const QString target = Target();
+    host.savePaths = {target};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+    bool completed = false;
+    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        completed = true;
+        delete w;
+    });
+    ASSERT_TRUE(WaitFor([&] { return served > kPackageSize / 3 && Text(window, "标签2") != "已下载 0 MB"; }));
+
+    Button(window, "按钮2")->click();
+    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Paused);
+    EXPECT_EQ(Text(window, "标签4"), "下载速度：0KB/秒");
+    EXPECT_EQ(Text(window, "标签6"), "剩余时间：0秒");
+    EXPECT_EQ(Text(window, "标签5"), "状态：已暂停");
+    EXPECT_FALSE(Button(window, "按钮2")->isEnabled());
+    EXPECT_TRUE(Button(window, "按钮3")->isEnabled());
+    for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) EXPECT_FALSE(Timer(window, name)->isActive()) << name;
+    const QString size = Text(window, "标签1");
+    const QString done = Text(window, "标签2");
+    const size_t servedAtPause = served;
+    RunEventsFor(1300);
+    EXPECT_EQ(Text(window, "标签1"), size);
+    EXPECT_EQ(Text(window, "标签2"), done);
+    EXPECT_EQ(Text(window, "标签4"), "下载速度：0KB/秒");
+    EXPECT_FALSE(completed);
+
+    pauseMicros = 0;
+    Button(window, "按钮3")->click();
+    EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
+    EXPECT_TRUE(Button(window, "按钮2")->isEnabled());
+    EXPECT_FALSE(Button(window, "按钮3")->isEnabled());
+    EXPECT_EQ(Timer(window, "时钟5")->interval(), 5000);
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
+    EXPECT_LT(served - servedAtPause, kPackageSize) << "the resumed download started over";
+}
+
+// The stop question: No leaves the download running, Yes stops it and closes the window.
+// Closing the window directly stops it as well. The partial file stays either way.
+TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
+    for (bool viaStopButton : {true, false}) {
+        SCOPED_TRACE(viaStopButton ? "stop button" : "close");
+        pauseMicros = 30000;
+        served = 0;
+        host.messages.clear();
+        const QString target = Target(viaStopButton ? "stopped.zip" : "closed.zip");
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+        ASSERT_TRUE(WaitFor([&] { return served > 200000 && QFile::exists(target); }));
+        if (viaStopButton) {
+            host.messageAnswers = {Answer::No};
+            Button(window, "图形按钮2")->click();
+            ASSERT_EQ(host.messages.size(), 2u);
+            EXPECT_EQ(host.messages[1].text, "确定要中止下载吗");
+            EXPECT_EQ(host.messages[1].flags, 4);
+            EXPECT_EQ(host.messages[1].title, "警告");
+            EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+            host.messageAnswers = {Answer::Yes};
+            Button(window, "按钮4")->click();
+        } else {
+            window->close();
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        const size_t servedAfterStop = served;
+        RunEventsFor(300);
+        EXPECT_LT(served - servedAfterStop, 200000u) << "the task kept running";
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_FALSE(ReadAll(target) == QByteArray::fromStdString(package));
+    }
+}
+
+TEST_F(CommonDownloadWindowTest, AnUnchosenPathAsksWhetherToCancel) {
+    const struct {
+        const char* what;
+        QStringList paths;
+        std::deque<int> answers;
+        bool starts;
+    } cases[] = {
+        {"cancelled, Yes", {}, {Answer::Yes}, false},
+        {"network share, Yes", {"//server/share/ROM.zip"}, {Answer::Yes}, false},
+        {"relative path, Yes", {"ROM.zip"}, {Answer::Yes}, false},
+        {"cancelled, No, then chosen", {"", "@target"}, {Answer::No}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        host.saveDialogs.clear();
+        const QString target = Target();
+        QFile::remove(target);
+        host.savePaths.clear();
+        for (const QString& p : c.paths) host.savePaths.push_back(p == "@target" ? target : p);
+        host.messageAnswers = c.answers;
+        pauseMicros = 0;
+        QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+        ASSERT_GE(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[1].text, "是否取消下载");
+        EXPECT_EQ(host.messages[1].flags, 68);
+        EXPECT_EQ(host.messages[1].title, "提示");
+        if (c.starts) {
+            ASSERT_FALSE(window.isNull());
+            EXPECT_EQ(host.saveDialogs.size(), 2u);
+            EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), target);
+            EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+            window->close();
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
+            EXPECT_FALSE(QFile::exists(target));
+        }
+        WaitFor([&] { return window.isNull(); });
+    }
+}
+
+TEST_F(CommonDownloadWindowTest, ChoosingAPathReplacesAnOldFileThere) {
+    const QString target = Target();
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(kPackageSize + 5000, 'x'));
+    }
+    host.savePaths = {target};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+    bool completed = false;
+    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        completed = true;
+        delete w;
+    });
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
+}
+
+TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
+    const struct {
+        const char* what;
+        QString url;
+    } cases[] = {
+        {"404", QString::fromStdString(server.Url("/rom/missing.zip"))},
+        {"scheme", "file:///etc/hostname"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.savePaths = {Target("failed.zip")};
+        QPointer<CommonDownloadWindow> window = OpenFor(c.url);
+        bool completed = false;
+        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+            completed = true;
+            delete w;
+        });
+        ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+        EXPECT_EQ(Text(window, "标签5"), "状态：下载失败");
+        for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) {
+            EXPECT_FALSE(Timer(window, name)->isActive()) << name;
+        }
+        window->CompletionTest();  // even a stray tick cannot complete it
+        EXPECT_FALSE(completed);
+        EXPECT_FALSE(window.isNull());
+        EXPECT_TRUE(host.notices.empty());
+        window->close();
+        WaitFor([&] { return window.isNull(); });
+    }
+}
+
+TEST_F(CommonDownloadWindowTest, MinimiseToTrayAndBack) {
+    pauseMicros = 30000;
+    host.savePaths = {Target()};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+    Button(window, "图形按钮1")->click();
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(host.trayIcons.count(window.data()), 1u);
+    EXPECT_EQ(host.trayIcons[window.data()], "最小化托盘下载中");
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0].text, "最小化托盘下载中");
+    EXPECT_EQ(host.notices[0].durationMs, 2000);
+    EXPECT_EQ(host.notices[0].closing, SlideClose::Shrink);
+    ASSERT_EQ(host.balloons.size(), 1u);
+    EXPECT_EQ(host.balloons[0], "已最小化到系统托盘");
+    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+
+    host.ClickTray(window, 2);
+    EXPECT_FALSE(window->isVisible());
+    host.ClickTray(window, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(host.trayIcons.count(window.data()), 1u);  // the icon stays
+
+    QWidget* raw = window.data();
+    window->close();
+    EXPECT_EQ(host.trayIcons.count(raw), 0u);
+}
+
+TEST_F(CommonDownloadWindowTest, TheXiaomiModelWindowsStepAsideWhileTheRedmiOnesStay) {
+    std::vector<ModelRomWindow*> models;
+    for (const PhoneModel& model : PhoneModels()) {
+        auto* window = new ModelRomWindow(host, state, nullptr, model);
+        window->show();
+        models.push_back(window);
+    }
+    pauseMicros = 30000;
+    host.savePaths = {Target()};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+    for (ModelRomWindow* model : models) {
+        EXPECT_EQ(model->isVisible(), model->Model().name == "红米") << model->Model().id;
+    }
+    window->close();
+    for (ModelRomWindow* model : models) EXPECT_TRUE(model->isVisible()) << model->Model().id;
+}
+
+TEST_F(CommonDownloadWindowTest, TheDialogGetsABareFileName) {
+    const struct {
+        const char* given;
+        const char* offered;
+    } cases[] = {
+        {"MI2_3.9.27_update", "MI2_3.9.27_update"},
+        {"../../.bashrc", ".bashrc"},
+        {"a/b\\c.zip", "c.zip"},
+        {"..", ""},
+        {"/etc/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        host.saveDialogs.clear();
+        host.savePaths = {};
+        host.messageAnswers = {Answer::Yes};
+        QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl(), QString::fromUtf8(c.given));
+        ASSERT_EQ(host.saveDialogs.size(), 1u);
+        EXPECT_EQ(host.saveDialogs[0].fileName, QString::fromUtf8(c.offered));
+        WaitFor([&] { return window.isNull(); });
+    }
+}
+
+TEST(SaveLocation, DrivePathsAndFolders) {
+    EXPECT_TRUE(IsDrivePath("/home/u/ROM.zip"));
+    EXPECT_FALSE(IsDrivePath(""));
+    EXPECT_FALSE(IsDrivePath("ROM.zip"));
+    EXPECT_FALSE(IsDrivePath("//server/share/ROM.zip"));
+    EXPECT_FALSE(IsDrivePath("\\\\server\\share\\ROM.zip"));
+    // Only the last component goes: a folder named like the file keeps its name.
+    EXPECT_EQ(FolderOf("/tmp/ROM.zip/ROM.zip"), QDir::toNativeSeparators("/tmp/ROM.zip/"));
+    EXPECT_EQ(FolderOf("/ROM.zip"), QDir::toNativeSeparators("/"));
+}
+
+}  // namespace
+}  // namespace lanyue
