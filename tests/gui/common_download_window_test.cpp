@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
@@ -63,7 +65,11 @@ protected:
     void SetUp() override {
         package.reserve(kPackageSize);
         for (size_t i = 0; i < kPackageSize; ++i) package.push_back(static_cast<char>((i * 2654435761u) >> 13));
-        server.http.Get("/rom/miui_MI2_3.9.27_update.zip", [this](const httplib::Request&, httplib::Response& res) {
+        server.http.Get("/rom/miui_MI2_3.9.27_update.zip", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                ranges.push_back(req.get_header_value("Range"));
+            }
             res.set_content_provider(package.size(), "application/zip",
                                      [this](size_t offset, size_t length, httplib::DataSink& sink) {
                                          const size_t chunk = std::min<size_t>(length, 16384);
@@ -74,6 +80,7 @@ protected:
                                      });
         });
         server.http.Get("/rom/missing.zip", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        server.http.set_keep_alive_timeout(1);  // lets the server stop quickly
         server.Start();
         // Model windows opened here read their (absent) list pages from this server.
         Endpoints endpoints;
@@ -111,7 +118,14 @@ protected:
         return window->findChild<QTimer*>(QString::fromUtf8(name));
     }
 
+    std::vector<std::string> RangesFrom(size_t first) {
+        std::lock_guard lock(mutex);
+        return {ranges.begin() + static_cast<std::ptrdiff_t>(std::min(first, ranges.size())), ranges.end()};
+    }
+
     std::string package;
+    std::mutex mutex;
+    std::vector<std::string> ranges;  // the Range header of every package request, in order
     std::atomic<long> pauseMicros{0};
     std::atomic<size_t> served{0};
     test::TestServer server;
@@ -228,7 +242,7 @@ TEST_F(CommonDownloadWindowTest, PauseFreezesTheFiguresAndResumeContinuesWhereIt
     for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) EXPECT_FALSE(Timer(window, name)->isActive()) << name;
     const QString size = Text(window, "标签1");
     const QString done = Text(window, "标签2");
-    const size_t servedAtPause = served;
+    const size_t requestsBeforeResume = RangesFrom(0).size();
     RunEventsFor(1300);
     EXPECT_EQ(Text(window, "标签1"), size);
     EXPECT_EQ(Text(window, "标签2"), done);
@@ -243,7 +257,13 @@ TEST_F(CommonDownloadWindowTest, PauseFreezesTheFiguresAndResumeContinuesWhereIt
     EXPECT_EQ(Timer(window, "时钟5")->interval(), 5000);
     ASSERT_TRUE(WaitFor([&] { return completed; }));
     EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
-    EXPECT_LT(served - servedAtPause, kPackageSize) << "the resumed download started over";
+    // Every request after the resume asks for a range behind bytes already on disk.
+    const std::vector<std::string> resumed = RangesFrom(requestsBeforeResume);
+    ASSERT_FALSE(resumed.empty());
+    for (const std::string& range : resumed) {
+        EXPECT_EQ(range.rfind("bytes=", 0), 0u) << range;
+        EXPECT_NE(range.rfind("bytes=0-", 0), 0u) << "the resumed download started over";
+    }
 }
 
 // The stop question: No leaves the download running, Yes stops it and closes the window.
@@ -287,10 +307,11 @@ TEST_F(CommonDownloadWindowTest, AnUnchosenPathAsksWhetherToCancel) {
         std::deque<int> answers;
         bool starts;
     } cases[] = {
-        {"cancelled, Yes", {}, {Answer::Yes}, false},
-        {"network share, Yes", {"//server/share/ROM.zip"}, {Answer::Yes}, false},
-        {"relative path, Yes", {"ROM.zip"}, {Answer::Yes}, false},
-        {"cancelled, No, then chosen", {"", "@target"}, {Answer::No}, true},
+        // The first answer closes "请选择保存位置!".
+        {"cancelled, Yes", {}, {Answer::Ok, Answer::Yes}, false},
+        {"network share, Yes", {"//server/share/ROM.zip"}, {Answer::Ok, Answer::Yes}, false},
+        {"relative path, Yes", {"ROM.zip"}, {Answer::Ok, Answer::Yes}, false},
+        {"cancelled, No, then chosen", {"", "@target"}, {Answer::Ok, Answer::No}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,7 +450,7 @@ TEST_F(CommonDownloadWindowTest, TheDialogGetsABareFileName) {
         SCOPED_TRACE(c.given);
         host.saveDialogs.clear();
         host.savePaths = {};
-        host.messageAnswers = {Answer::Yes};
+        host.messageAnswers = {Answer::Ok, Answer::Yes};
         QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl(), QString::fromUtf8(c.given));
         ASSERT_EQ(host.saveDialogs.size(), 1u);
         EXPECT_EQ(host.saveDialogs[0].fileName, QString::fromUtf8(c.offered));

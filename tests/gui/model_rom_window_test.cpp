@@ -100,6 +100,7 @@ protected:
             }
             res.set_content(it->second, req.path == kUpdatePath ? "text/html; charset=utf-8" : "text/html");
         });
+        server.http.set_keep_alive_timeout(1);  // lets the server stop quickly
         server.Start();
         Endpoints endpoints;
         endpoints.romSite = server.Base();
