@@ -88,13 +88,18 @@ void ModelRomWindow::BuildTabs() {
                 packageButtons_[ch][column][static_cast<int>(kind)] = button;
             }
         }
-        auto* refresh = new QPushButton(QStringLiteral("刷新下载地址"), page);
+        tabs_->addTab(page, Utf8(ChannelOf(channel).tabCaption));
+        // Each page's refresh button sits at the right end of the tab strip while its page shows.
+        auto* refresh = new QPushButton(QStringLiteral("刷新下载地址"), tabs_);
         refresh->setObjectName(channel == RomChannel::Development ? QStringLiteral("按钮1") : QStringLiteral("按钮2"));
-        refresh->setGeometry(model_.width - 4 - 118, 42, 100, 24);
+        refresh->setGeometry(model_.width - 4 - 106, 0, 104, 23);
+        refresh->setVisible(channel == RomChannel::Development);
         connect(refresh, &QPushButton::clicked, this, [this, channel] { RefreshClicked(channel); });
         refreshButtons_[ch] = refresh;
-        tabs_->addTab(page, Utf8(ChannelOf(channel).tabCaption));
     }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        for (int ch = 0; ch < 2; ++ch) refreshButtons_[ch]->setVisible(ch == index);
+    });
     connect(tabs_, &QTabWidget::currentChanged, this, &ModelRomWindow::SelectChannel);
 
     busyPicture_ = new QLabel(this);
@@ -123,6 +128,7 @@ void ModelRomWindow::BuildLowerPart() {
     noticeBox_ = new QPlainTextEdit(this);
     noticeBox_->setObjectName(QStringLiteral("编辑框1"));
     noticeBox_->setReadOnly(true);
+    noticeBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     noticeBox_->setGeometry(16, 256, model_.width - 32, model_.height - 264);
     QString notice = Utf8(model_.notice[0] + "\r\n" + model_.notice[1]);
     noticeBox_->setPlainText(notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
