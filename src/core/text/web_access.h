@@ -12,18 +12,18 @@ namespace lanyue {
 // The optional arguments of one page request. An empty optional or a null pointer is
 // an omitted argument; in/out and out arguments are pointers to the caller's texts.
 struct WebAccessOptions {
-    std::optional<int> method;            // 1 = POST, any other value = GET
-    std::optional<std::string> postText;  // form body, used when postBytes is empty
+    std::optional<int> method{};            // 1 = POST, any other value = GET
+    std::optional<std::string> postText{};  // form body, used when postBytes is empty
     // Caller-held cookie text ("a=1; b=2"). When given, the per-user cookie jar is not
     // used for this request and the answer's cookies are merged into this text.
     std::string* cookies = nullptr;
-    std::string* newCookies = nullptr;  // out: the cookies this answer set
-    std::string* headers = nullptr;     // in/out: CR LF separated lines, completed with the defaults
-    std::string* location = nullptr;    // out: redirect target, else the raw header block
-    std::optional<bool> noRedirect;     // true: redirects are not followed
-    std::string* postBytes = nullptr;   // in/out: filled from postText at a POST when empty
-    std::optional<std::string> proxy;   // "host:port" of an HTTP proxy for http addresses
-    std::string* rawHeaders = nullptr;  // out: header block of the final answer
+    std::string* newCookies = nullptr;   // out: the cookies this answer set
+    std::string* headers = nullptr;      // in/out: CR LF separated lines, completed with the defaults
+    std::string* location = nullptr;     // out: redirect target, else the raw header block
+    std::optional<bool> noRedirect{};    // true: redirects are not followed
+    std::string* postBytes = nullptr;    // in/out: filled from postText at a POST when empty
+    std::optional<std::string> proxy{};  // "host:port" of an HTTP proxy for http addresses
+    std::string* rawHeaders = nullptr;   // out: header block of the final answer
 };
 
 // One HTTP(S) request; returns the body bytes (as much as arrived), empty when the
