@@ -353,7 +353,8 @@ private:
         if (client < 0) return;
         char buf[4096];
         ssize_t n;
-        while (received_.find("\r\n\r\n") == std::string::npos && (n = recv(client, buf, sizeof buf, 0)) > 0) {
+        while (received_.find("\r\n\r\n") == std::string::npos &&
+               (n = recv(client, buf, sizeof buf, 0)) > 0) {
             received_.append(buf, static_cast<size_t>(n));
             if (static_cast<unsigned char>(received_[0]) == 0x16) break;  // TLS: nothing to answer
         }

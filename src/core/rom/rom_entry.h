@@ -15,6 +15,8 @@ struct RomEntry {
     std::string lineFile;
     std::string cardUrl;
     std::string cardFile;
+
+    bool operator==(const RomEntry&) const = default;
 };
 
 using RomColumns = std::array<RomEntry, 4>;
