@@ -172,6 +172,21 @@ TEST_F(WebAccessTest, GivenCookiesAreSentMergedAndKeepTheJarOut) {
     EXPECT_EQ(seen_.Count("Cookie"), 0u);
 }
 
+TEST_F(WebAccessTest, LongHeaderBlockIsReadWhole) {
+    server_.http.Get("/long", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Padding", std::string(6000, 'p'));
+        res.set_header("Set-Cookie", "late=1; Path=/");
+        res.set_content("long", "text/plain");
+    });
+    std::string cookies, fresh, raw;
+    EXPECT_EQ(
+        WebAccess(server_.Url("/long"), {.cookies = &cookies, .newCookies = &fresh, .rawHeaders = &raw}),
+        "long");
+    EXPECT_GT(raw.size(), 6000u);
+    EXPECT_EQ(fresh, "late=1");
+    EXPECT_EQ(cookies, "late=1");
+}
+
 TEST_F(WebAccessTest, WithoutCookieTextTheJarKeepsCookies) {
     ASSERT_EQ(WebAccess(server_.Url("/set")), "set");
     ASSERT_EQ(WebAccess(server_.Url("/echo")), "ok");
@@ -225,6 +240,7 @@ TEST_F(WebAccessTest, MovedPermanentlyCallsAgainWithThePathKept) {
     EXPECT_EQ(WebAccess(server_.Url("/deep/page"), {.location = &location, .noRedirect = true}), "arrived");
     EXPECT_EQ(targetHits, 1);
     EXPECT_EQ(targetPath, "/deep/page");
+    EXPECT_TRUE(location.starts_with("HTTP/1.1 200 ")) << location;  // the last answer had no Location
 }
 
 TEST_F(WebAccessTest, MovedPermanentlyLoopEndsAfterTenCalls) {
