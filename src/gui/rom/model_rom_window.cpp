@@ -165,12 +165,10 @@ void ModelRomWindow::ShowChannel(RomChannel channel) {
     const int ch = Index(channel);
     ChannelFill fill = FillChannel(model_, channel);
     entries_[ch] = fill.entries;
-    bool pageGaveDates = false;
-    for (const RomEntry& entry : fill.entries) pageGaveDates = pageGaveDates || !entry.date.empty();
     for (int column = 0; column < 4; ++column) {
         versionLabels_[ch][column]->setText(ToQString(fill.entries[column].version));
         // Entries taken from the information page carry no dates: the labels keep theirs.
-        if (pageGaveDates) dateLabels_[column]->setText(ToQString(fill.entries[column].date));
+        if (fill.datesRead) dateLabels_[column]->setText(ToQString(fill.entries[column].date));
     }
     latestLabel_->setText(ToQString(fill.latest));
 }
