@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     // Past the second 1 s tick, and on a shown phase of the blinking status label.
     RunEventsFor(2700);
     QDeadlineTimer statusShown(1000);
-    while (!download->findChild<QWidget*>(QStringLiteral("标签5"))->isVisible() && !statusShown.hasExpired()) {
+    while (!download->findChild<QWidget*>(QStringLiteral("标签5"))->isVisible() &&
+           !statusShown.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     ok = Save(download, out.filePath("download.png")) && ok;

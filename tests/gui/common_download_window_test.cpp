@@ -64,22 +64,26 @@ class CommonDownloadWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         package.reserve(kPackageSize);
-        for (size_t i = 0; i < kPackageSize; ++i) package.push_back(static_cast<char>((i * 2654435761u) >> 13));
-        server.http.Get("/rom/miui_MI2_3.9.27_update.zip", [this](const httplib::Request& req, httplib::Response& res) {
-            {
-                std::lock_guard lock(mutex);
-                ranges.push_back(req.get_header_value("Range"));
-            }
-            res.set_content_provider(package.size(), "application/zip",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         const size_t chunk = std::min<size_t>(length, 16384);
-                                         std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros.load()));
-                                         if (!sink.write(package.data() + offset, chunk)) return false;
-                                         served += chunk;
-                                         return true;
-                                     });
-        });
-        server.http.Get("/rom/missing.zip", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        for (size_t i = 0; i < kPackageSize; ++i)
+            package.push_back(static_cast<char>((i * 2654435761u) >> 13));
+        server.http.Get(
+            "/rom/miui_MI2_3.9.27_update.zip", [this](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::lock_guard lock(mutex);
+                    ranges.push_back(req.get_header_value("Range"));
+                }
+                res.set_content_provider(
+                    package.size(), "application/zip",
+                    [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                        const size_t chunk = std::min<size_t>(length, 16384);
+                        std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros.load()));
+                        if (!sink.write(package.data() + offset, chunk)) return false;
+                        served += chunk;
+                        return true;
+                    });
+            });
+        server.http.Get("/rom/missing.zip",
+                        [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         server.http.set_keep_alive_timeout(1);  // lets the server stop quickly
         server.Start();
         // Model windows opened here read their (absent) list pages from this server.
@@ -91,14 +95,18 @@ protected:
     void TearDown() override {
         SetActiveEndpoints({});
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<CommonDownloadWindow*>(widget) || qobject_cast<ModelRomWindow*>(widget)) delete widget;
+            if (qobject_cast<CommonDownloadWindow*>(widget) || qobject_cast<ModelRomWindow*>(widget))
+                delete widget;
         }
     }
 
-    QString PackageUrl() const { return QString::fromStdString(server.Url("/rom/miui_MI2_3.9.27_update.zip")); }
+    QString PackageUrl() const {
+        return QString::fromStdString(server.Url("/rom/miui_MI2_3.9.27_update.zip"));
+    }
     QString Target(const char* name = "ROM.zip") const { return QString::fromStdString(dir.File(name)); }
 
-    QPointer<CommonDownloadWindow> OpenFor(const QString& url, const QString& fileName = "MI2_3.9.27_update") {
+    QPointer<CommonDownloadWindow> OpenFor(const QString& url,
+                                           const QString& fileName = "MI2_3.9.27_update") {
         state.handOff.url = url;
         state.handOff.fileName = fileName;
         state.handOff.filter = "*.zip|*.*.zip";
@@ -239,7 +247,8 @@ TEST_F(CommonDownloadWindowTest, PauseFreezesTheFiguresAndResumeContinuesWhereIt
     EXPECT_EQ(Text(window, "标签5"), "状态：已暂停");
     EXPECT_FALSE(Button(window, "按钮2")->isEnabled());
     EXPECT_TRUE(Button(window, "按钮3")->isEnabled());
-    for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) EXPECT_FALSE(Timer(window, name)->isActive()) << name;
+    for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"})
+        EXPECT_FALSE(Timer(window, name)->isActive()) << name;
     const QString size = Text(window, "标签1");
     const QString done = Text(window, "标签2");
     const size_t requestsBeforeResume = RangesFrom(0).size();

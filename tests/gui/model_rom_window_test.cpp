@@ -46,12 +46,13 @@ struct Release {
 
 // A list page of the official ROM site as the walk expects it (GB18030): each release has
 // its title, a date line and a paragraph with the two package links.
-std::string ListPage(const std::string& marker, const std::string& latest, const std::vector<Release>& releases) {
+std::string ListPage(const std::string& marker, const std::string& latest,
+                     const std::vector<Release>& releases) {
     std::string page = "<html><body><div class=\"top\">最新：<em>" + latest + "</em></div><ul>\n";
     for (const Release& r : releases) {
-        page += "<li><h3><a href=\"/thread.html\" title=\"" + marker + r.version + "\">" + marker + r.version +
-                "</a></h3>\n<span>发布日期：" + r.date + " 大小：300M</span>\n<p><a href=\"" + r.lineUrl +
-                "\">线刷包下载</a></p><p><a href=\"" + r.cardUrl + "\">卡刷包下载</a></p></li>\n";
+        page += "<li><h3><a href=\"/thread.html\" title=\"" + marker + r.version + "\">" + marker +
+                r.version + "</a></h3>\n<span>发布日期：" + r.date + " 大小：300M</span>\n<p><a href=\"" +
+                r.lineUrl + "\">线刷包下载</a></p><p><a href=\"" + r.cardUrl + "\">卡刷包下载</a></p></li>\n";
     }
     return Gbk(page + "</ul></body></html>");
 }
@@ -129,17 +130,19 @@ protected:
     // 小米2/2S development page: four releases, one package file name per link.
     void ServeMi2Development() {
         SetPage("/list-169-1-3-1-1-1",
-                ListPage("小米手机2/2S MIUI V5", "3.9.27",
-                         {{" 3.9.27", "2013-09-27", Url("miui_MI2_3.9.27.exe"), Url("miui_MI2_3.9.27_update.zip")},
-                          {" 3.9.20", "2013-09-20", Url("miui_MI2_3.9.20.exe"), Url("miui_MI2_3.9.20_update.zip")},
-                          {" 3.9.13", "2013-09-13", Url("miui_MI2_3.9.13.exe"), Url("miui_MI2_3.9.13_update.zip")},
-                          {" 3.9.6", "2013-09-06", Url("miui_MI2_3.9.6.exe"), Url("miui_MI2_3.9.6_update.zip")}}));
+                ListPage(
+                    "小米手机2/2S MIUI V5", "3.9.27",
+                    {{" 3.9.27", "2013-09-27", Url("miui_MI2_3.9.27.exe"), Url("miui_MI2_3.9.27_update.zip")},
+                     {" 3.9.20", "2013-09-20", Url("miui_MI2_3.9.20.exe"), Url("miui_MI2_3.9.20_update.zip")},
+                     {" 3.9.13", "2013-09-13", Url("miui_MI2_3.9.13.exe"), Url("miui_MI2_3.9.13_update.zip")},
+                     {" 3.9.6", "2013-09-06", Url("miui_MI2_3.9.6.exe"), Url("miui_MI2_3.9.6_update.zip")}}));
     }
     void ServeMi2Stable() {
-        SetPage("/list-169-1-3-1-1-2",
-                ListPage("小米手机2/2S MIUI V5稳定版 ", "JLB22.0",
-                         {{"JLB22.0", "2013-09-05", Url("miui_MI2_JLB22.0.exe"), Url("miui_MI2_JLB22.0_update.zip")},
-                          {"JLB20.0", "2013-08-01", Url("miui_MI2_JLB20.0.exe"), Url("miui_MI2_JLB20.0_update.zip")}}));
+        SetPage("/list-169-1-3-1-1-2", ListPage("小米手机2/2S MIUI V5稳定版 ", "JLB22.0",
+                                                {{"JLB22.0", "2013-09-05", Url("miui_MI2_JLB22.0.exe"),
+                                                  Url("miui_MI2_JLB22.0_update.zip")},
+                                                 {"JLB20.0", "2013-08-01", Url("miui_MI2_JLB20.0.exe"),
+                                                  Url("miui_MI2_JLB20.0_update.zip")}}));
     }
 
     static constexpr const char* kUpdatePath = "/rvbenoc/item/update";

@@ -61,6 +61,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kMarkerWidth = 16;
+    static QString Placeholder() { return QStringLiteral("请选择保存路径后再按开始下载"); }
+
     void BuildControls();
     QTimer* MakeTimer(const char* name, int periodMs, void (CommonDownloadWindow::*handler)());
     [[nodiscard]] QString AskSavePath();
@@ -86,18 +89,18 @@ private:
     QList<QPointer<QWidget>> hiddenModelWindows_;
     CompletionPresenter presenter_;
 
-    QLabel* percentLabel_ = nullptr;   // 透明标签1
+    QLabel* percentLabel_ = nullptr;  // 透明标签1
     QProgressBar* progressBar_ = nullptr;
-    QLabel* marker_ = nullptr;         // 图片框1
-    QLabel* sizeLabel_ = nullptr;      // 标签1
-    QLabel* doneLabel_ = nullptr;      // 标签2
-    QLabel* remainingLabel_ = nullptr; // 标签3
-    QLabel* speedLabel_ = nullptr;     // 标签4
-    QLabel* statusLabel_ = nullptr;    // 标签5
-    QLabel* timeLabel_ = nullptr;      // 标签6
-    QLabel* hiddenTotal_ = nullptr;    // 标签7
+    QLabel* marker_ = nullptr;           // 图片框1
+    QLabel* sizeLabel_ = nullptr;        // 标签1
+    QLabel* doneLabel_ = nullptr;        // 标签2
+    QLabel* remainingLabel_ = nullptr;   // 标签3
+    QLabel* speedLabel_ = nullptr;       // 标签4
+    QLabel* statusLabel_ = nullptr;      // 标签5
+    QLabel* timeLabel_ = nullptr;        // 标签6
+    QLabel* hiddenTotal_ = nullptr;      // 标签7
     QLabel* hiddenRemaining_ = nullptr;  // 标签8
-    QLineEdit* pathEdit_ = nullptr;    // 编辑框1
+    QLineEdit* pathEdit_ = nullptr;      // 编辑框1
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* resumeButton_ = nullptr;

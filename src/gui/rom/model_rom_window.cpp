@@ -21,13 +21,17 @@ const char* const kColumnWords[4] = {"第一列", "第二列", "第三列", "第
 constexpr int kColumnLeft[4] = {16, 176, 336, 496};
 constexpr int kShrunkHeight = 252;
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString ControlName(const PhoneModel& model, RomChannel channel, int column, const char* what) {
     return Utf8(model.name + ChannelOf(channel).word + kColumnWords[column] + what);
 }
 
-int Index(RomChannel channel) { return static_cast<int>(channel); }
+int Index(RomChannel channel) {
+    return static_cast<int>(channel);
+}
 
 }  // namespace
 
@@ -91,7 +95,8 @@ void ModelRomWindow::BuildTabs() {
         tabs_->addTab(page, Utf8(ChannelOf(channel).tabCaption));
         // Each page's refresh button sits at the right end of the tab strip while its page shows.
         auto* refresh = new QPushButton(QStringLiteral("刷新下载地址"), tabs_);
-        refresh->setObjectName(channel == RomChannel::Development ? QStringLiteral("按钮1") : QStringLiteral("按钮2"));
+        refresh->setObjectName(channel == RomChannel::Development ? QStringLiteral("按钮1")
+                                                                  : QStringLiteral("按钮2"));
         refresh->setGeometry(model_.width - 4 - 106, 0, 104, 23);
         refresh->setVisible(channel == RomChannel::Development);
         connect(refresh, &QPushButton::clicked, this, [this, channel] { RefreshClicked(channel); });

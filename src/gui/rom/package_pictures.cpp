@@ -32,9 +32,9 @@ void DrawDownloadSign(QPainter& p, const QRectF& box, const QColor& colour) {
     p.drawLine(QPointF(cx, box.top() + 2), QPointF(cx, box.bottom() - 7));
     p.drawLine(QPointF(cx - 5, box.bottom() - 12), QPointF(cx, box.bottom() - 7));
     p.drawLine(QPointF(cx + 5, box.bottom() - 12), QPointF(cx, box.bottom() - 7));
-    p.drawPolyline(QPolygonF({QPointF(box.left() + 2, box.bottom() - 7), QPointF(box.left() + 2, box.bottom() - 2),
-                              QPointF(box.right() - 2, box.bottom() - 2),
-                              QPointF(box.right() - 2, box.bottom() - 7)}));
+    p.drawPolyline(
+        QPolygonF({QPointF(box.left() + 2, box.bottom() - 7), QPointF(box.left() + 2, box.bottom() - 2),
+                   QPointF(box.right() - 2, box.bottom() - 2), QPointF(box.right() - 2, box.bottom() - 7)}));
 }
 
 // A cable plug for the line-flash package, a memory card for the card-flash package.
@@ -48,7 +48,8 @@ void DrawKindSign(QPainter& p, FlashKind kind, const QRectF& box, const QColor& 
         p.drawRect(QRectF(box.left() + 4, box.top() + 14, 14, 6));
         QPainterPath cable;
         cable.moveTo(box.left() + 11, box.top() + 20);
-        cable.cubicTo(box.left() + 11, box.bottom(), box.left() + 20, box.bottom() - 6, box.right(), box.bottom());
+        cable.cubicTo(box.left() + 11, box.bottom(), box.left() + 20, box.bottom() - 6, box.right(),
+                      box.bottom());
         p.drawPath(cable);
     } else {
         QPolygonF card({QPointF(box.left() + 5, box.top() + 2), QPointF(box.right() - 8, box.top() + 2),
