@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -30,21 +31,22 @@ private:
     QProcess process_;
 };
 
-TEST(QtHost, ProcessNamesCountTheSameFileNameFromAnyFolder) {
+TEST(QtHost, ProcessNamesAreExactFileNamesFromAnyFolder) {
     QtHost host;
-    const QString own = host.OwnFileName();
-    EXPECT_EQ(own, "lanyue_gui_tests");
-    EXPECT_EQ(host.ProcessNames().count(own), 1);
+    EXPECT_EQ(host.OwnFileName(), "lanyue_gui_tests");
+    EXPECT_TRUE(host.ProcessNames().contains(host.OwnFileName()));
 
-    TempDir dir;
-    NamedSleeper other(dir, "Lanyue_gui_tests");
-    NamedSleeper renamed(dir, own + "-old");
-    EXPECT_EQ(host.ProcessNames().count(own), 1);
-    EXPECT_TRUE(host.ProcessNames().contains("Lanyue_gui_tests"));
-
-    TempDir elsewhere;
-    NamedSleeper same(elsewhere, own);
-    EXPECT_EQ(host.ProcessNames().count(own), 2);
+    // a name no other process on this machine carries
+    const QString name = QString("lanyue-probe-%1").arg(QCoreApplication::applicationPid());
+    TempDir first;
+    TempDir second;
+    NamedSleeper one(first, name);
+    NamedSleeper otherCase(first, name.toUpper());
+    NamedSleeper longer(first, name + "-old");
+    EXPECT_EQ(host.ProcessNames().count(name), 1);
+    EXPECT_TRUE(host.ProcessNames().contains(name.toUpper()));
+    NamedSleeper sameNameElsewhere(second, name);
+    EXPECT_EQ(host.ProcessNames().count(name), 2);
 }
 
 TEST(SlideNotice, WidthFollowsTheGbByteLength) {

@@ -85,7 +85,9 @@ void LauncherWindow::StartupUpdateCheck() {
 }
 
 void LauncherWindow::CompareVersions() {
-    const QString online = main_.OnlineVersionCaption();
+    // the value behind 标签28: empty until a page has been read (the label shows its
+    // design caption until then)
+    const QString online = main_.GetState().onlineVersion;
     if (SameVersion(main_.LocalVersion(), online)) {
         close();
         host_.SlideNotice(UpdateText::kUpToDate, 1000, SlideClose::Fade);
@@ -101,8 +103,7 @@ void LauncherWindow::CompareVersions() {
         return;
     }
     main_.hide();
-    const AppState& state = main_.GetState();
-    QString text = StartupUpdateMessage(online, UpdateLinesOf(SharedInfoPage()), state.permanentLink);
+    QString text = StartupUpdateMessage(online, UpdateLinesOf(SharedInfoPage()), main_.GetState().permanentLink);
     if (host_.MessageBox(this, text, MessageFlags::YesNoInformation, UpdateText::kTitle) != Answer::Yes) {
         host_.Exit(0);
         return;

@@ -95,8 +95,6 @@ void MainWindow::ShowRefreshedInfo(const InfoPage& page) {
 
 QString MainWindow::LocalVersion() const { return versionLabel_->text(); }
 
-QString MainWindow::OnlineVersionCaption() const { return onlineVersionLabel_->text(); }
-
 void MainWindow::ShowUpToDateLabel() {
     upToDateLabel_->setText(UpdateText::kUpToDateLabel);
     upToDateLabel_->show();
@@ -116,6 +114,9 @@ void MainWindow::CoverTimerTick() {
     std::thread([address] { (void)ReadUrl(address); }).detach();
     coverPicture_->hide();
     coverStrip_->hide();
+    // they never show again: let their pictures go
+    coverPicture_->clear();
+    coverStrip_->clear();
     tutorialButton_->show();
     forumBrowserButton_->show();
 }
@@ -150,7 +151,7 @@ void MainWindow::ManualUpdateCheck() {
     InfoPage& page = SharedInfoPage();
     RefreshUpdateInfo(page);
     ShowRefreshedInfo(page);
-    const QString online = OnlineVersionCaption();
+    const QString& online = state_.onlineVersion;
     if (SameVersion(LocalVersion(), online)) {
         host_.SlideNotice(UpdateText::kComeBackLater, 3000, SlideClose::Fade);
         return;

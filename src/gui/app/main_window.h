@@ -40,7 +40,6 @@ public:
     void ShowLoadedInfo(const InfoPage& page);
     void ShowRefreshedInfo(const InfoPage& page);
     [[nodiscard]] QString LocalVersion() const;           // 标签30
-    [[nodiscard]] QString OnlineVersionCaption() const;   // 标签28
     void ShowUpToDateLabel();                             // 标签5
     void ShowFromLauncher();
 

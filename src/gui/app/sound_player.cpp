@@ -1,12 +1,28 @@
 #include "gui/app/sound_player.h"
 
 #include <QAudioDevice>
+#include <QDir>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+#include <unistd.h>
 
 namespace lanyue {
 namespace {
+
+// Qt plays through a sound server (PulseAudio or PipeWire's replacement for it) or onto
+// sound-card devices; with neither there is nothing to ask, and asking costs memory.
+bool AudioSystemPresent() {
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+    QStringList sockets = {"/run/pulse/native", "/var/run/pulse/native",
+                           QString("/run/user/%1/pulse/native").arg(getuid())};
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) sockets << runtime + "/pulse/native";
+    for (const QString& socket : sockets)
+        if (QFileInfo::exists(socket)) return true;
+    return !QDir("/dev/snd").entryList({"pcmC*"}, QDir::System).isEmpty();
+}
 
 std::unique_ptr<QSoundEffect> Load(const char* resource) {
     auto effect = std::make_unique<QSoundEffect>();
@@ -23,7 +39,7 @@ SoundPlayer::~SoundPlayer() = default;
 bool SoundPlayer::Ready() {
     if (!checked_) {
         checked_ = true;
-        available_ = !QMediaDevices::audioOutputs().isEmpty();
+        available_ = AudioSystemPresent() && !QMediaDevices::audioOutputs().isEmpty();
         if (available_) {
             start_ = Load("qrc:/sounds/start.wav");
             click_ = Load("qrc:/sounds/click.wav");
