@@ -91,7 +91,8 @@ void DrawPhone(QPainter& p, QRectF body, const PhoneLook& look) {
     const qreal tile = (screen.width() - 12) / 4.0 - 2;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 4; ++col) {
-            QRectF r(screen.left() + 4 + col * (tile + 2) + 1, screen.top() + 9 + row * (tile + 5), tile, tile);
+            QRectF r(screen.left() + 4 + col * (tile + 2) + 1, screen.top() + 9 + row * (tile + 5), tile,
+                     tile);
             QColor c = tiles[row * 4 + col];
             QLinearGradient tg(r.topLeft(), r.bottomLeft());
             tg.setColorAt(0, c.lighter(120));
@@ -213,8 +214,13 @@ QImage ToolsPicture() {
     p.drawPath(cable);
 
     // phone
-    const PhoneLook look{QColor(44, 44, 50), QColor(18, 18, 22), QColor(8, 8, 10), QColor("#ffb347"),
-                         QColor("#ff6a3d"), 5, false};
+    const PhoneLook look{QColor(44, 44, 50),
+                         QColor(18, 18, 22),
+                         QColor(8, 8, 10),
+                         QColor("#ffb347"),
+                         QColor("#ff6a3d"),
+                         5,
+                         false};
     QRectF body(22, 74, 26, 46);
     QLinearGradient bg(body.topLeft(), body.topRight());
     bg.setColorAt(0, look.bodyTop);
@@ -267,8 +273,10 @@ void DrawLandscape(QPainter& p, QRectF area, qreal scale) {
         for (int i = 0; i <= 200; ++i) {
             qreal x = area.left() + area.width() * i / 200.0;
             qreal u = i / 200.0;
-            qreal y = area.top() + area.height() * (h.base - h.amp * std::pow(std::sin(u * h.freq * 3.14159 + h.phase), 2) *
-                                                                  (0.6 + 0.4 * std::sin(u * 7 + h.phase)));
+            qreal y =
+                area.top() +
+                area.height() * (h.base - h.amp * std::pow(std::sin(u * h.freq * 3.14159 + h.phase), 2) *
+                                              (0.6 + 0.4 * std::sin(u * 7 + h.phase)));
             path.lineTo(x, y);
         }
         path.lineTo(area.right(), area.bottom());
@@ -333,7 +341,8 @@ QImage Icon(int size) {
         QPainterPath wave;
         qreal y0 = (49 + k * 7) * s;
         wave.moveTo(4 * s, y0);
-        for (int i = 0; i <= 60; ++i) wave.lineTo((4 + i) * s, y0 + 2.2 * s * std::sin(i / 60.0 * 6.28318 * 2 + k));
+        for (int i = 0; i <= 60; ++i)
+            wave.lineTo((4 + i) * s, y0 + 2.2 * s * std::sin(i / 60.0 * 6.28318 * 2 + k));
         p.setPen(QPen(QColor(255, 255, 255, 230 - k * 70), 2.6 * s, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(wave);
@@ -372,10 +381,12 @@ QImage MainCover() {
 
     // three phones fanned out on the right
     const PhoneLook looks[] = {
-        {QColor(40, 40, 46), QColor(20, 20, 24), QColor(10, 10, 12), QColor("#ff9a44"), QColor("#fc6076"), 9, false},
-        {QColor(235, 236, 238), QColor(205, 207, 212), QColor(160, 160, 166), QColor("#43e97b"), QColor("#38f9d7"), 9,
-         true},
-        {QColor(60, 62, 70), QColor(30, 31, 36), QColor(12, 12, 14), QColor("#4facfe"), QColor("#7b5cff"), 10, false},
+        {QColor(40, 40, 46), QColor(20, 20, 24), QColor(10, 10, 12), QColor("#ff9a44"), QColor("#fc6076"), 9,
+         false},
+        {QColor(235, 236, 238), QColor(205, 207, 212), QColor(160, 160, 166), QColor("#43e97b"),
+         QColor("#38f9d7"), 9, true},
+        {QColor(60, 62, 70), QColor(30, 31, 36), QColor(12, 12, 14), QColor("#4facfe"), QColor("#7b5cff"), 10,
+         false},
     };
     const qreal angles[] = {-14, 0, 14};
     const QPointF centres[] = {QPointF(590, 204), QPointF(650, 182), QPointF(710, 204)};
@@ -481,18 +492,48 @@ int main(int argc, char** argv) {
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "src/gui/resources/pictures";
     QDir().mkpath(folder);
 
-    const PhoneLook mi1{QColor(44, 44, 50), QColor(18, 18, 22), QColor(8, 8, 10), QColor("#ffb347"), QColor("#ff6a3d"), 11,
+    const PhoneLook mi1{QColor(44, 44, 50),
+                        QColor(18, 18, 22),
+                        QColor(8, 8, 10),
+                        QColor("#ffb347"),
+                        QColor("#ff6a3d"),
+                        11,
                         false};
-    const PhoneLook mi2{QColor(36, 38, 44), QColor(14, 15, 18), QColor(6, 6, 8), QColor("#4facfe"), QColor("#00c6fb"), 9,
+    const PhoneLook mi2{QColor(36, 38, 44),
+                        QColor(14, 15, 18),
+                        QColor(6, 6, 8),
+                        QColor("#4facfe"),
+                        QColor("#00c6fb"),
+                        9,
                         false};
-    const PhoneLook mi2a{QColor(246, 246, 248), QColor(214, 216, 222), QColor(168, 170, 178), QColor("#43e97b"),
-                         QColor("#1fb5a9"), 9, true};
-    const PhoneLook mi3{QColor(96, 100, 110), QColor(52, 55, 62), QColor(30, 31, 36), QColor("#7b5cff"),
-                        QColor("#4facfe"), 6, false};
-    const PhoneLook redmiCm{QColor(70, 72, 80), QColor(40, 41, 46), QColor(20, 20, 24), QColor("#ff5858"),
-                            QColor("#f09819"), 8, false};
-    const PhoneLook redmiCu{QColor(244, 244, 246), QColor(212, 213, 218), QColor(170, 170, 176), QColor("#ff5858"),
-                            QColor("#c850c0"), 8, true};
+    const PhoneLook mi2a{QColor(246, 246, 248),
+                         QColor(214, 216, 222),
+                         QColor(168, 170, 178),
+                         QColor("#43e97b"),
+                         QColor("#1fb5a9"),
+                         9,
+                         true};
+    const PhoneLook mi3{QColor(96, 100, 110),
+                        QColor(52, 55, 62),
+                        QColor(30, 31, 36),
+                        QColor("#7b5cff"),
+                        QColor("#4facfe"),
+                        6,
+                        false};
+    const PhoneLook redmiCm{QColor(70, 72, 80),
+                            QColor(40, 41, 46),
+                            QColor(20, 20, 24),
+                            QColor("#ff5858"),
+                            QColor("#f09819"),
+                            8,
+                            false};
+    const PhoneLook redmiCu{QColor(244, 244, 246),
+                            QColor(212, 213, 218),
+                            QColor(170, 170, 176),
+                            QColor("#ff5858"),
+                            QColor("#c850c0"),
+                            8,
+                            true};
 
     Save(PhonePicture(mi1, 60), folder, "phone_mi1.png");
     Save(PhonePicture(mi2, 60), folder, "phone_mi2.png");

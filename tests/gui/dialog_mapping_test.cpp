@@ -45,7 +45,8 @@ TEST(MessageBoxSpec, AnswersAreNumberedFromZero) {
 
 TEST(SaveDialogFilter, PairsBecomeNameFilters) {
     EXPECT_EQ(SaveDialogNameFilters("*.zip|*.*.zip"), QStringList{"*.zip (*.*.zip)"});
-    EXPECT_EQ(SaveDialogNameFilters("线刷包|*.tgz|所有文件|*.*"), (QStringList{"线刷包 (*.tgz)", "所有文件 (*.*)"}));
+    EXPECT_EQ(SaveDialogNameFilters("线刷包|*.tgz|所有文件|*.*"),
+              (QStringList{"线刷包 (*.tgz)", "所有文件 (*.*)"}));
     EXPECT_EQ(SaveDialogNameFilters("图片|*.png;*.jpg"), QStringList{"图片 (*.png *.jpg)"});
     EXPECT_TRUE(SaveDialogNameFilters("").isEmpty());
 }

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "gui/app/launcher_window.h"
 #include "gui/app/skins.h"

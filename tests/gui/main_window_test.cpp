@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -5,7 +6,6 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "gui/app/skins.h"
 #include "gui/app/windows_colour.h"
@@ -23,7 +23,8 @@ void Press(QWidget* widget) {
 
 void MouseMove(QWidget* widget) {
     QPointF at(5, 5);
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 
@@ -38,11 +39,19 @@ TEST_F(MainWindowTest, ControlsCarryTheirFormNamesPlacesAndCaptions) {
         const char* caption;
         bool shown;
     } buttons[] = {
-        {"按钮1", "小米1/小米1S", true},  {"按钮2", "小米2/小米2S", true},  {"按钮3", "小米2A", true},
-        {"按钮15", "小米3", true},        {"按钮7", "红米（移动）", true},  {"按钮18", "红米（联通）", true},
-        {"按钮4", "刷机工具下载", true},  {"按钮5", "点击手动更新", true},  {"按钮8", "论坛附件（下载器）", true},
-        {"按钮16", "刷机教程（视频）", false}, {"按钮17", "小米论坛专用浏览器", false},
-        {"按钮9", "展开必备软件", true},  {"按钮6", "收起必备软件", false},
+        {"按钮1", "小米1/小米1S", true},
+        {"按钮2", "小米2/小米2S", true},
+        {"按钮3", "小米2A", true},
+        {"按钮15", "小米3", true},
+        {"按钮7", "红米（移动）", true},
+        {"按钮18", "红米（联通）", true},
+        {"按钮4", "刷机工具下载", true},
+        {"按钮5", "点击手动更新", true},
+        {"按钮8", "论坛附件（下载器）", true},
+        {"按钮16", "刷机教程（视频）", false},
+        {"按钮17", "小米论坛专用浏览器", false},
+        {"按钮9", "展开必备软件", true},
+        {"按钮6", "收起必备软件", false},
     };
     for (const auto& b : buttons) {
         auto* button = Find<QPushButton>(b.name);
@@ -55,10 +64,17 @@ TEST_F(MainWindowTest, ControlsCarryTheirFormNamesPlacesAndCaptions) {
         const char* text;
         bool shown;
     } labels[] = {
-        {"标签1", "本软件由【墨川】编译", true}, {"标签4", "软件版本", true}, {"标签30", "3.11.12", true},
-        {"标签5", "", false},                    {"标签13", "公告栏", true},  {"标签15", "建议反馈", true},
-        {"标签16", "网址已复制到剪切板", false}, {"标签28", "网络版本显示器", false},
-        {"标签19", "用户名", true},              {"标签20", "用户组", true},  {"标签7", "经验", true},
+        {"标签1", "本软件由【墨川】编译", true},
+        {"标签4", "软件版本", true},
+        {"标签30", "3.11.12", true},
+        {"标签5", "", false},
+        {"标签13", "公告栏", true},
+        {"标签15", "建议反馈", true},
+        {"标签16", "网址已复制到剪切板", false},
+        {"标签28", "网络版本显示器", false},
+        {"标签19", "用户名", true},
+        {"标签20", "用户组", true},
+        {"标签7", "经验", true},
         {"标签12", "活动币", true},
     };
     for (const auto& l : labels) {
@@ -84,7 +100,7 @@ TEST_F(MainWindowTest, BothControlsOfAPairChooseTheSameModel) {
         const char* picture;
         bool pictureBox;
     } pairs[] = {
-        {"按钮1", "图形按钮3", false}, {"按钮2", "图形按钮2", false}, {"按钮3", "图形按钮4", false},
+        {"按钮1", "图形按钮3", false},  {"按钮2", "图形按钮2", false}, {"按钮3", "图形按钮4", false},
         {"按钮15", "图形按钮6", false}, {"按钮7", "图片框3", true},    {"按钮18", "图片框8", true},
     };
     for (int model = 0; model < 6; ++model) {
@@ -299,7 +315,8 @@ TEST_F(MainWindowTest, UpToDateLabelAndContactEntries) {
 
     Press(Find("标签15"));
     Press(Find("图片框5"));
-    EXPECT_EQ(host.openedAddresses, QStringList({"http://contact.example/lanyue", "http://contact.example/lanyue"}));
+    EXPECT_EQ(host.openedAddresses,
+              QStringList({"http://contact.example/lanyue", "http://contact.example/lanyue"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "shell_fixture.h"
 
@@ -66,9 +66,10 @@ TEST_F(ManualUpdateTest, NewVersionEitherAnswerOpensTheChoiceWindow) {
         });
         Window().ManualUpdateCheck();
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text,
-                  "发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：第1条\r\n\r\n2：第2条\r\n3：第3条\r\n4：第4条"
-                  "\r\n5：第5条\r\n6：第6条\r\n7：第7条\r\n8：第8条\r\n9：第9条\r\n10：第10条");
+        EXPECT_EQ(
+            host.messages[0].text,
+            "发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：第1条\r\n\r\n2：第2条\r\n3：第3条\r\n4：第4条"
+            "\r\n5：第5条\r\n6：第6条\r\n7：第7条\r\n8：第8条\r\n9：第9条\r\n10：第10条");
         EXPECT_EQ(host.messages[0].flags, 68);
         EXPECT_EQ(host.messages[0].title, "由：墨川 提供下载");
         EXPECT_EQ(opened, "UpdateChoiceWindow");

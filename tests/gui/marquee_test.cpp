@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "core/text/gbk.h"
 #include "gui/update/marquee.h"
@@ -9,7 +9,9 @@
 namespace lanyue::test {
 namespace {
 
-QString Chinese(int count) { return QString(count, QChar(0x6F9C)); }  // 澜
+QString Chinese(int count) {
+    return QString(count, QChar(0x6F9C));
+}  // 澜
 
 TEST(Marquee, WidthIsSixPixelsPerGbByte) {
     EXPECT_EQ(MarqueeWidth(Chinese(10)), 120);
@@ -22,12 +24,13 @@ TEST(Marquee, WrapsWhenTheRightEndReachesTheLeftBorder) {
     const struct {
         int left, width, next;
     } cases[] = {
-        {240, 80, 239},   {-119, 120, -120}, {-120, 120, 556},  {-491, 492, -492}, {-492, 492, 556},
-        {-121, 120, 556},  // a right end already left of 0 wraps too
-        {-300, 36, 556},   // as after a reload that shortened the text
-        {1, 0, 0},        {0, 0, 556},
+        {240, 80, 239},    {-119, 120, -120}, {-120, 120, 556},
+        {-491, 492, -492}, {-492, 492, 556},  {-121, 120, 556},  // a right end already left of 0 wraps too
+        {-300, 36, 556},                                         // as after a reload that shortened the text
+        {1, 0, 0},         {0, 0, 556},
     };
-    for (const auto& c : cases) EXPECT_EQ(NextMarqueeLeft(c.left, c.width), c.next) << c.left << " " << c.width;
+    for (const auto& c : cases)
+        EXPECT_EQ(NextMarqueeLeft(c.left, c.width), c.next) << c.left << " " << c.width;
 }
 
 class MarqueeWindowTest : public ShellTest {};

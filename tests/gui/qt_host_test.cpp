@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QWidget>
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <QWidget>
 
 #include "gui/app/qt_host.h"
 #include "gui/app/slide_notice.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -51,7 +51,9 @@ inline void OnNextModal(std::function<void(QWidget*)> action) {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.http.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        server.http.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("ok", "text/plain");
+        });
         server.http.Get("/rvbenoc/item/update", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             ++pageHits_;
@@ -64,7 +66,8 @@ protected:
         server.http.Get("/count/count.asp", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             std::string query;
-            for (const char* key : {"id", "sx", "ys"}) query += std::string(query.empty() ? "" : "&") + key + "=" + req.get_param_value(key);
+            for (const char* key : {"id", "sx", "ys"})
+                query += std::string(query.empty() ? "" : "&") + key + "=" + req.get_param_value(key);
             pings_.push_back(query);
             res.set_content("ok", "text/plain");
         });

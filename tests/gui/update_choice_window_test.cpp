@@ -1,9 +1,9 @@
-#include <QLineEdit>
-#include <QPushButton>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "gui/app/app_state.h"
 #include "gui/update/update_choice_window.h"

@@ -19,14 +19,16 @@ TEST(UpdateMessages, StartupTextHasVersionLinesAndLink) {
 }
 
 TEST(UpdateMessages, ManualTextHasLinesOnly) {
-    EXPECT_EQ(ManualUpdateMessage(Lines()),
-              QString("发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：第1条\r\n\r\n2：第2条\r\n3：第3条"
-                      "\r\n4：第4条\r\n5：第5条\r\n6：第6条\r\n7：第7条\r\n8：第8条\r\n9：第9条\r\n10：第10条"));
+    EXPECT_EQ(
+        ManualUpdateMessage(Lines()),
+        QString("发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：第1条\r\n\r\n2：第2条\r\n3：第3条"
+                "\r\n4：第4条\r\n5：第5条\r\n6：第6条\r\n7：第7条\r\n8：第8条\r\n9：第9条\r\n10：第10条"));
 }
 
 TEST(UpdateMessages, EmptyLinesKeepTheirNumbers) {
-    EXPECT_EQ(ManualUpdateMessage({}), QString("发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：\r\n\r\n2：\r\n3："
-                                               "\r\n4：\r\n5：\r\n6：\r\n7：\r\n8：\r\n9：\r\n10："));
+    EXPECT_EQ(ManualUpdateMessage({}),
+              QString("发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：\r\n\r\n2：\r\n3："
+                      "\r\n4：\r\n5：\r\n6：\r\n7：\r\n8：\r\n9：\r\n10："));
 }
 
 TEST(UpdateMessages, VersionsCompareAsTrimmedTexts) {
@@ -45,7 +47,8 @@ TEST(UpdateMessages, VersionsCompareAsTrimmedTexts) {
         {"3.11", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(SameVersion("3.11.12", QString::fromUtf8(c.online)), c.same) << c.online;
+    for (const auto& c : cases)
+        EXPECT_EQ(SameVersion("3.11.12", QString::fromUtf8(c.online)), c.same) << c.online;
     EXPECT_EQ(TrimVersion(" \u3000 "), QString());
 }
 

@@ -41,7 +41,7 @@ LauncherWindow::LauncherWindow(MainWindow& main)
     picture_->setObjectName("图形按钮1");
     picture_->setGeometry(0, 24, 255, 64);
     picture_->SetPicture(QPixmap(":/pictures/launcher.png"));
-    picture_->setCursor(Qt::ArrowCursor);
+    picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     tickTimer_->setObjectName("时钟1");
     connect(tickTimer_, &QTimer::timeout, this, &LauncherWindow::StartupUpdateCheck);
 }
@@ -103,7 +103,8 @@ void LauncherWindow::CompareVersions() {
         return;
     }
     main_.hide();
-    QString text = StartupUpdateMessage(online, UpdateLinesOf(SharedInfoPage()), main_.GetState().permanentLink);
+    QString text =
+        StartupUpdateMessage(online, UpdateLinesOf(SharedInfoPage()), main_.GetState().permanentLink);
     if (host_.MessageBox(this, text, MessageFlags::YesNoInformation, UpdateText::kTitle) != Answer::Yes) {
         host_.Exit(0);
         return;

@@ -93,7 +93,9 @@ void MainWindow::ShowRefreshedInfo(const InfoPage& page) {
     state_.permanentLink = ToQString(page.permanentLink);
 }
 
-QString MainWindow::LocalVersion() const { return versionLabel_->text(); }
+QString MainWindow::LocalVersion() const {
+    return versionLabel_->text();
+}
 
 void MainWindow::ShowUpToDateLabel() {
     upToDateLabel_->setText(UpdateText::kUpToDateLabel);
@@ -127,7 +129,9 @@ void MainWindow::SignatureFlickerTick() {
     signatureLabel_->setStyleSheet("color: " + FromWindowsColour(value).name() + ";");
 }
 
-void MainWindow::HoverSnapBackTick(int pair) { nudge_->SnapBack(pair); }
+void MainWindow::HoverSnapBackTick(int pair) {
+    nudge_->SnapBack(pair);
+}
 
 void MainWindow::MarqueeScroll() {
     int width = MarqueeWidth(noticeLabel_->text());
@@ -197,7 +201,9 @@ void MainWindow::AboutPressed() {
     about.exec();
 }
 
-void MainWindow::ContactPressed() { host_.OpenAddress(QString::fromStdString(ActiveEndpoints().contactPage)); }
+void MainWindow::ContactPressed() {
+    host_.OpenAddress(QString::fromStdString(ActiveEndpoints().contactPage));
+}
 
 void MainWindow::SkinChosen(int index) {
     if (index >= 1 && index <= kSkinCount) {

@@ -39,24 +39,24 @@ public:
     // its label) and the manual check's refresh (version and link).
     void ShowLoadedInfo(const InfoPage& page);
     void ShowRefreshedInfo(const InfoPage& page);
-    [[nodiscard]] QString LocalVersion() const;           // 标签30
-    void ShowUpToDateLabel();                             // 标签5
+    [[nodiscard]] QString LocalVersion() const;  // 标签30
+    void ShowUpToDateLabel();                    // 标签5
     void ShowFromLauncher();
 
     // Timer ticks and control events.
-    void CoverTimerTick();            // 时钟1
-    void SignatureFlickerTick();      // 时钟3
-    void HoverSnapBackTick(int pair); // 时钟5, 6, 7, 18, 8, 20, 9 in row order
-    void MarqueeScroll();             // 时钟16
-    void MarqueeRefresh();            // 时钟17
-    void ManualUpdateCheck();         // 按钮5
-    void UpdateUnlockTick();          // 时钟19
-    void CopyPermanentLink();         // 标签2
-    void LinkCopiedTick();            // 时钟21
-    void UpToDateLabelPressed();      // 标签5
-    void AboutPressed();              // 标签1
-    void ContactPressed();            // 标签15, 图片框5
-    void SkinChosen(int index);       // 组合框1
+    void CoverTimerTick();             // 时钟1
+    void SignatureFlickerTick();       // 时钟3
+    void HoverSnapBackTick(int pair);  // 时钟5, 6, 7, 18, 8, 20, 9 in row order
+    void MarqueeScroll();              // 时钟16
+    void MarqueeRefresh();             // 时钟17
+    void ManualUpdateCheck();          // 按钮5
+    void UpdateUnlockTick();           // 时钟19
+    void CopyPermanentLink();          // 标签2
+    void LinkCopiedTick();             // 时钟21
+    void UpToDateLabelPressed();       // 标签5
+    void AboutPressed();               // 标签1
+    void ContactPressed();             // 标签15, 图片框5
+    void SkinChosen(int index);        // 组合框1
     void PlacementChanged(int placement);
     void TrayEvent(int kind);
 
@@ -88,20 +88,20 @@ private:
     std::array<QWidget*, 7> rowPictures_{};
     std::array<QPushButton*, 7> rowButtons_{};
 
-    QPushButton* updateButton_ = nullptr;       // 按钮5
-    QPushButton* tutorialButton_ = nullptr;     // 按钮16
-    QPushButton* forumBrowserButton_ = nullptr; // 按钮17
-    QToolBox* softwareMenu_ = nullptr;          // 卷帘式菜单1
-    QComboBox* skinChooser_ = nullptr;          // 组合框1
-    PressLabel* signatureLabel_ = nullptr;      // 标签1
-    PressLabel* linkLabel_ = nullptr;           // 标签2
-    QLabel* versionLabel_ = nullptr;            // 标签30
-    PressLabel* upToDateLabel_ = nullptr;       // 标签5
-    QLabel* noticeLabel_ = nullptr;             // 标签13
-    QLabel* linkCopiedLabel_ = nullptr;         // 标签16
-    QLabel* onlineVersionLabel_ = nullptr;      // 标签28
-    QLabel* coverPicture_ = nullptr;            // 图片框6
-    QLabel* coverStrip_ = nullptr;              // 图片框7
+    QPushButton* updateButton_ = nullptr;        // 按钮5
+    QPushButton* tutorialButton_ = nullptr;      // 按钮16
+    QPushButton* forumBrowserButton_ = nullptr;  // 按钮17
+    QToolBox* softwareMenu_ = nullptr;           // 卷帘式菜单1
+    QComboBox* skinChooser_ = nullptr;           // 组合框1
+    PressLabel* signatureLabel_ = nullptr;       // 标签1
+    PressLabel* linkLabel_ = nullptr;            // 标签2
+    QLabel* versionLabel_ = nullptr;             // 标签30
+    PressLabel* upToDateLabel_ = nullptr;        // 标签5
+    QLabel* noticeLabel_ = nullptr;              // 标签13
+    QLabel* linkCopiedLabel_ = nullptr;          // 标签16
+    QLabel* onlineVersionLabel_ = nullptr;       // 标签28
+    QLabel* coverPicture_ = nullptr;             // 图片框6
+    QLabel* coverStrip_ = nullptr;               // 图片框7
 
     QTimer* coverTimer_ = nullptr;         // 时钟1
     QTimer* flickerTimer_ = nullptr;       // 时钟3

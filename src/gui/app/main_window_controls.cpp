@@ -57,7 +57,8 @@ PressLabel* PressableLabel(QWidget* parent, const char* name, const QString& tex
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry, bool visible = true) {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                    bool visible = true) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);

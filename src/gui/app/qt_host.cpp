@@ -1,5 +1,6 @@
 #include "gui/app/qt_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -8,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -23,11 +23,16 @@ namespace lanyue {
 
 int TrayEventKind(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-        case QSystemTrayIcon::Trigger: return 1;
-        case QSystemTrayIcon::DoubleClick: return 2;
-        case QSystemTrayIcon::MiddleClick: return 3;
-        case QSystemTrayIcon::Context: return 4;
-        default: return 0;
+        case QSystemTrayIcon::Trigger:
+            return 1;
+        case QSystemTrayIcon::DoubleClick:
+            return 2;
+        case QSystemTrayIcon::MiddleClick:
+            return 3;
+        case QSystemTrayIcon::Context:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -44,7 +49,7 @@ int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QS
     QMessageBox box(spec.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, spec.buttons, parent);
     box.setDefaultButton(spec.defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
-        {QMessageBox::Ok, "确定"},     {QMessageBox::Cancel, "取消"}, {QMessageBox::Abort, "中止(&A)"},
+        {QMessageBox::Ok, "确定"},        {QMessageBox::Cancel, "取消"},     {QMessageBox::Abort, "中止(&A)"},
         {QMessageBox::Retry, "重试(&R)"}, {QMessageBox::Ignore, "忽略(&I)"}, {QMessageBox::Yes, "是(&Y)"},
         {QMessageBox::No, "否(&N)"},
     };
@@ -73,7 +78,9 @@ void QtHost::SlideNotice(const QString& text, int durationMs, SlideClose closing
     RunSlideNotice(text, durationMs, closing, style);
 }
 
-bool QtHost::TrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtHost::TrayAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void QtHost::SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int)> onEvent) {
     RemoveTrayIcon(owner);
@@ -104,13 +111,21 @@ void QtHost::ShowBalloon(QWidget* owner, const QString& text) {
     it->second->showMessage(owner->windowTitle(), text);
 }
 
-void QtHost::PlaySound(Sound sound) { sounds_.Play(sound); }
+void QtHost::PlaySound(Sound sound) {
+    sounds_.Play(sound);
+}
 
-void QtHost::SetClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+void QtHost::SetClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
 
-void QtHost::OpenAddress(const QString& address) { QDesktopServices::openUrl(QUrl::fromUserInput(address)); }
+void QtHost::OpenAddress(const QString& address) {
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
 
-void QtHost::OpenFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void QtHost::OpenFile(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 void QtHost::RunHidden(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -121,19 +136,33 @@ void QtHost::RunHidden(const QString& program, const QStringList& arguments) {
     process.startDetached();
 }
 
-void QtHost::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtHost::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
 
-QStringList QtHost::ProcessNames() const { return RunningProcessNames(); }
+QStringList QtHost::ProcessNames() const {
+    return RunningProcessNames();
+}
 
-QString QtHost::OwnFileName() const { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+QString QtHost::OwnFileName() const {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
 
-QString QtHost::RunFolder() const { return QCoreApplication::applicationDirPath(); }
+QString QtHost::RunFolder() const {
+    return QCoreApplication::applicationDirPath();
+}
 
-QString QtHost::CurrentFolder() const { return QDir::currentPath(); }
+QString QtHost::CurrentFolder() const {
+    return QDir::currentPath();
+}
 
-bool QtHost::FileExists(const QString& path) const { return QFileInfo::exists(path); }
+bool QtHost::FileExists(const QString& path) const {
+    return QFileInfo::exists(path);
+}
 
-bool QtHost::DeleteFile(const QString& path) { return QFile::remove(path); }
+bool QtHost::DeleteFile(const QString& path) {
+    return QFile::remove(path);
+}
 
 void QtHost::Exit(int code) {
     std::fflush(nullptr);

@@ -18,7 +18,8 @@ public:
 
     int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) override;
     QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) override;
-    void SlideNotice(const QString& text, int durationMs, SlideClose closing, SlideNoticeStyle style) override;
+    void SlideNotice(const QString& text, int durationMs, SlideClose closing,
+                     SlideNoticeStyle style) override;
 
     bool TrayAvailable() const override;
     void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int kind)> onEvent) override;

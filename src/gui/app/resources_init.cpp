@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE cannot be used inside a namespace.
-static void InitLanyueResources() { Q_INIT_RESOURCE(lanyue); }
+static void InitLanyueResources() {
+    Q_INIT_RESOURCE(lanyue);
+}
 
 namespace lanyue {
 

@@ -62,7 +62,9 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                             a.blueF() * (1 - t) + b.blueF() * t);
 }
 
-bool IsDark(const QColor& c) { return c.lightnessF() < 0.45; }
+bool IsDark(const QColor& c) {
+    return c.lightnessF() < 0.45;
+}
 
 QString BuildSheet(const SkinPalette& p) {
     const QColor top(p.top), bottom(p.bottom), text(p.text), button(p.button), buttonText(p.buttonText),
@@ -138,13 +140,26 @@ QLabel[skinRole="link"] { color: @accent; }
 QLabel[skinRole="link"]:hover { text-decoration: underline; }
 )");
     const std::pair<const char*, QColor> values[] = {
-        {"@top", top},           {"@bottom", bottom},           {"@text", text},
-        {"@buttonText", buttonText}, {"@buttonTop", buttonTop}, {"@buttonBottom", buttonBottom},
-        {"@button", button},     {"@border", border},           {"@accentLight", accentLight},
-        {"@accent", accent},     {"@hoverTop", hoverTop},       {"@hoverBottom", hoverBottom},
-        {"@pressed", pressed},   {"@disabledText", disabledText}, {"@disabledBack", disabledBack},
-        {"@base", base},         {"@selectionText", selectionText}, {"@menuHover", menuHover},
-        {"@stripText", stripText}, {"@strip", strip},
+        {"@top", top},
+        {"@bottom", bottom},
+        {"@text", text},
+        {"@buttonText", buttonText},
+        {"@buttonTop", buttonTop},
+        {"@buttonBottom", buttonBottom},
+        {"@button", button},
+        {"@border", border},
+        {"@accentLight", accentLight},
+        {"@accent", accent},
+        {"@hoverTop", hoverTop},
+        {"@hoverBottom", hoverBottom},
+        {"@pressed", pressed},
+        {"@disabledText", disabledText},
+        {"@disabledBack", disabledBack},
+        {"@base", base},
+        {"@selectionText", selectionText},
+        {"@menuHover", menuHover},
+        {"@stripText", stripText},
+        {"@strip", strip},
     };
     for (const auto& [name, colour] : values) sheet.replace(QLatin1String(name), colour.name());
     sheet.replace("@panelLine", dark ? "rgba(255, 255, 255, 30)" : "rgba(255, 255, 255, 200)");
@@ -156,12 +171,12 @@ QLabel[skinRole="link"]:hover { text-decoration: underline; }
 
 const QStringList& SkinItems() {
     static const QStringList items = {
-        "更换皮肤",      "1_MSN",         "2_qq2008",   "3_QQ2009_宽", "4_QQ2009_窄",  "5_REA",
-        "6_积木",        "7_炫绿",        "8_QQ影音",   "9_黑色",      "10_adamant",   "11_aero",
-        "12_asus\t",     "13_中国风",     "14_Vista",   "15_office2007", "16_compact", "17_darkroyale\t",
-        "18_dogmax",     "19_elegance",   "20_enjoy",   "21_gem",      "22_hlong",     "23_homestead",
-        "24_insomnia",   "25_longhorn",   "26_ouframe", "27_pixos\t",  "28_qqgame\t",  "29_royale",
-        "30_storm",      "31_wish",       "32_Xenes",   "33_xmp",
+        "更换皮肤",    "1_MSN",       "2_qq2008",   "3_QQ2009_宽",   "4_QQ2009_窄", "5_REA",
+        "6_积木",      "7_炫绿",      "8_QQ影音",   "9_黑色",        "10_adamant",  "11_aero",
+        "12_asus\t",   "13_中国风",   "14_Vista",   "15_office2007", "16_compact",  "17_darkroyale\t",
+        "18_dogmax",   "19_elegance", "20_enjoy",   "21_gem",        "22_hlong",    "23_homestead",
+        "24_insomnia", "25_longhorn", "26_ouframe", "27_pixos\t",    "28_qqgame\t", "29_royale",
+        "30_storm",    "31_wish",     "32_Xenes",   "33_xmp",
     };
     return items;
 }
@@ -171,6 +186,8 @@ QString SkinStyleSheet(int number) {
     return BuildSheet(kPalettes[number - 1]);
 }
 
-void ApplySkin(int number) { qApp->setStyleSheet(SkinStyleSheet(number)); }
+void ApplySkin(int number) {
+    qApp->setStyleSheet(SkinStyleSheet(number));
+}
 
 }  // namespace lanyue

@@ -22,7 +22,9 @@ void Wait(int ms) {
     loop.exec();
 }
 
-void SetAlpha(QWidget* window, int alpha) { window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
+void SetAlpha(QWidget* window, int alpha) {
+    window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
+}
 
 }  // namespace
 

@@ -17,8 +17,8 @@ const QColor kDesignText(0x1D, 0x4A, 0x24);
 }  // namespace
 
 SlideNoticeWindow::SlideNoticeWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       frame_(new QFrame(this)),
       label_(new QLabel(this)) {
     setObjectName("SlideNotice");
@@ -36,8 +36,8 @@ void SlideNoticeWindow::Arrange(const QString& text, SlideNoticeStyle style) {
     QColor background = style.background ? FromWindowsColour(style.background) : kDesignBackground;
     QColor line = style.background ? background : kDesignFrame;
     QColor textColour = style.textColour ? FromWindowsColour(style.textColour) : kDesignText;
-    frame_->setStyleSheet(QString("QFrame { border: 1px solid %1; background: %2; }")
-                              .arg(line.name(), background.name()));
+    frame_->setStyleSheet(
+        QString("QFrame { border: 1px solid %1; background: %2; }").arg(line.name(), background.name()));
     label_->setStyleSheet(QString("QLabel { background: %1; color: %2; border: none; }")
                               .arg(background.name(), textColour.name()));
     label_->setText(text);

@@ -1,12 +1,12 @@
 #include "gui/app/sound_player.h"
 
+#include <unistd.h>
 #include <QAudioDevice>
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
-#include <unistd.h>
 
 namespace lanyue {
 namespace {

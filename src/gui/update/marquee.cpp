@@ -4,7 +4,9 @@
 
 namespace lanyue {
 
-int MarqueeWidth(const QString& caption) { return 6 * GbByteLength(caption); }
+int MarqueeWidth(const QString& caption) {
+    return 6 * GbByteLength(caption);
+}
 
 int NextMarqueeLeft(int left, int width) {
     if (left + width <= 0) left = kMarqueeRestartLeft;

@@ -6,7 +6,9 @@
 namespace lanyue {
 namespace {
 
-bool IsBlank(QChar c) { return c == QChar(' ') || c == QChar(0x3000); }
+bool IsBlank(QChar c) {
+    return c == QChar(' ') || c == QChar(0x3000);
+}
 
 // "1：" + line 1, "\r\n\r\n2：" + line 2, then "\r\n3：" ... "\r\n10：" + line 10.
 QString NumberedLines(const UpdateLineTexts& lines) {
@@ -31,7 +33,9 @@ QString TrimVersion(const QString& version) {
     return version.mid(begin, end - begin);
 }
 
-bool SameVersion(const QString& local, const QString& online) { return TrimVersion(local) == TrimVersion(online); }
+bool SameVersion(const QString& local, const QString& online) {
+    return TrimVersion(local) == TrimVersion(online);
+}
 
 QString StartupUpdateMessage(const QString& onlineVersion, const UpdateLineTexts& lines,
                              const QString& permanentLink) {

@@ -31,8 +31,8 @@ inline const QString kUpToDateLabel = QStringLiteral("已是最新版本");
 inline const QString kComeBackLater = QStringLiteral("已是最新版本，软件一般周五 五点后更新，到时再来看看吧");
 inline const QString kLinkCopied = QStringLiteral("下载文本已复制到剪切板");
 inline const QString kLinkPrefix = QStringLiteral("软件永久更新网址：");
-inline constexpr unsigned kOfflineFrame = 255;         // red
-inline constexpr unsigned kOfflineText = 16711680;     // blue
+inline constexpr unsigned kOfflineFrame = 255;      // red
+inline constexpr unsigned kOfflineText = 16711680;  // blue
 }  // namespace UpdateText
 
 }  // namespace lanyue
