@@ -400,6 +400,34 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
     }
 }
 
+// Windows open at the same time drive engines of their own; a later window reuses a free one.
+TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
+    pauseMicros = 2000;
+    const QString first = Target("first.zip");
+    const QString second = Target("second.zip");
+    int completed = 0;
+    auto count = [&](DownloadCompleteWindow* w) {
+        ++completed;
+        delete w;
+    };
+    host.savePaths = {first};
+    QPointer<CommonDownloadWindow> a = OpenFor(PackageUrl());
+    a->SetCompletionPresenter(count);
+    host.savePaths = {second};
+    QPointer<CommonDownloadWindow> b = OpenFor(PackageUrl());
+    b->SetCompletionPresenter(count);
+    EXPECT_EQ(state.engines.EngineCount(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return completed == 2; }));
+    EXPECT_TRUE(ReadAll(first) == QByteArray::fromStdString(package));
+    EXPECT_TRUE(ReadAll(second) == QByteArray::fromStdString(package));
+    ASSERT_TRUE(WaitFor([&] { return a.isNull() && b.isNull(); }));
+
+    host.savePaths = {Target("third.zip")};
+    QPointer<CommonDownloadWindow> c = OpenFor(PackageUrl());
+    EXPECT_EQ(state.engines.EngineCount(), 2u);
+    c->close();
+}
+
 TEST_F(CommonDownloadWindowTest, MinimiseToTrayAndBack) {
     pauseMicros = 30000;
     host.savePaths = {Target()};

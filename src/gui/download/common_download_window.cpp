@@ -36,7 +36,12 @@ QList<QWidget*> LoadedXiaomiWindows() {
 }  // namespace
 
 CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, QWidget* parent)
-    : QWidget(parent, Qt::Window), host_(host), state_(state) {
+    : QWidget(parent, Qt::Window),
+      host_(host),
+      state_(state),
+      slot_(state.engines, "CommonDownloadWindow"),
+      engine_(slot_.Engine()),
+      task_(slot_.Task()) {
     setWindowTitle(QStringLiteral("正在下载"));
     setFixedSize(560, 216);
     link_ = std::make_shared<EngineEventLink>(
@@ -53,7 +58,11 @@ CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, QWidget*
 CommonDownloadWindow::~CommonDownloadWindow() {
     link_->Detach();
     host_.RemoveTrayIcon(this);
-    // engine_ goes last: releasing it stops a task that is still attached.
+    // The engine outlives the window: a task of a window destroyed without closing ends here.
+    if (phase_ != Phase::Closed && phase_ != Phase::Completed) {
+        engine_.GetTaskData(resumeState_);
+        engine_.StopTask(resumeState_, 2);
+    }
 }
 
 QTimer* CommonDownloadWindow::MakeTimer(const char* name, int periodMs,

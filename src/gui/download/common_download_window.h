@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/download/download_engine.h"
+#include "gui/download/engine_slot.h"
 
 class QLabel;
 class QLineEdit;
@@ -79,8 +80,9 @@ private:
     QString dialogFilter_;
     QString dialogSuffix_;
 
-    DownloadEngine engine_;
-    DownloadTask task_;
+    EngineSlot slot_;
+    DownloadEngine& engine_;
+    DownloadTask& task_;
     ResumeState resumeState_;
     std::shared_ptr<EngineEventLink> link_;
     int generation_ = 0;
