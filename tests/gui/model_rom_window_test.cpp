@@ -108,7 +108,9 @@ protected:
         endpoints.updatePage = server.Url(kUpdatePath);
         SetActiveEndpoints(endpoints);
         SharedInfoPage().text.clear();
-        for (int i = 0; i < 200000; ++i) package.push_back(static_cast<char>((i * 7919) >> 3));
+        // Larger than the engine's first bounded request: cpp-httplib 0.11 does not clamp a
+        // range that reaches past the end of the file.
+        for (unsigned i = 0; i < 1600000u; ++i) package.push_back(static_cast<char>((i * 7919u) >> 3));
         mainWindow.show();
     }
     void TearDown() override {
