@@ -1,6 +1,7 @@
 #include "gui/download/open_common_download_window.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include "gui/download/common_download_window.h"
@@ -10,13 +11,14 @@ namespace lanyue {
 CommonDownloadWindow* OpenCommonDownloadWindow(Host& host, AppState& state) {
     auto* window = new CommonDownloadWindow(host, state);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        // A modal model window must not block its own download window.
-        window->winId();
+    window->show();
+    QPointer<CommonDownloadWindow> guard(window);
+    window->Open();
+    // A modal model window that stays in view (the 红米 ones) must not block its download window.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (guard && modal != nullptr && modal != window && modal->windowHandle() != nullptr) {
         window->windowHandle()->setTransientParent(modal->windowHandle());
     }
-    window->show();
-    window->Open();
     return window;
 }
 
