@@ -16,7 +16,8 @@ CommonDownloadWindow* OpenCommonDownloadWindow(Host& host, AppState& state) {
     window->Open();
     // A modal model window that stays in view (the 红米 ones) must not block its download window.
     QWidget* modal = QApplication::activeModalWidget();
-    if (guard && modal != nullptr && modal != window && modal->windowHandle() != nullptr) {
+    if (guard && window->isVisible() && modal != nullptr && modal != window &&
+        modal->windowHandle() != nullptr) {
         window->windowHandle()->setTransientParent(modal->windowHandle());
     }
     return window;
