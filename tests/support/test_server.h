@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,8 @@ public:
     void Start() {
         port_ = http.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http.listen_after_bind(); });
-        http.wait_until_ready();
+        // cpp-httplib 0.11 has no wait_until_ready(); is_running() turns true once it listens.
+        while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Stop() {
         if (thread_.joinable()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,22 +10,32 @@ namespace lanyue {
 // Number forms of the progress display.
 [[nodiscard]] std::string T(int64_t value);
 [[nodiscard]] std::string T(double value);  // "%.13g"
-[[nodiscard]] double Fix2(double x);         // two places, halves away from zero
-[[nodiscard]] double Floor(double x);        // fraction above 0.999999999999 counts as the next integer
+template <std::integral I>
+[[nodiscard]] std::string T(I value) {
+    return T(static_cast<int64_t>(value));
+}
+[[nodiscard]] double Fix2(double x);   // two places, halves away from zero
+[[nodiscard]] double Floor(double x);  // fraction above 0.999999999999 counts as the next integer
 [[nodiscard]] int64_t Trunc(double x);
 
 enum class Marker { None, A, B };
 
 // The 200 ms row. `done` is called afresh for each figure, as the window reads DoneLength.
+// While the size is 0 nothing has been reported yet: the percentage is empty (installer
+// windows wait for it to show text before they ping), the bar and marker stand at 0.
 struct ProgressRow {
     std::string percentage;  // e.g. "50% "
     int barPosition = 0;     // 0..100
     int markerLeft = 0;      // meaningful unless Marker::None
 };
-[[nodiscard]] ProgressRow ComputeProgressRow(int64_t size, const std::function<int64_t()>& done, Marker marker,
-                                             int markerWidth);
+[[nodiscard]] ProgressRow ComputeProgressRow(int64_t size, const std::function<int64_t()>& done,
+                                             Marker marker, int markerWidth);
 
 // The once-a-second texts (UTF-8). `fullVariant` fills the two hidden texts.
+// While the size is 0: 文件大小：0 MB, the bytes done so far as 已下载, 剩余：0 MB,
+// 剩余时间：0秒, hidden total "0" and hidden remaining "" (unknown), so the two hidden
+// texts differ for as long as a task has no size. While the total speed is 0 the
+// remaining time reads 剩余时间：0秒, like the pause and stop texts.
 struct ProgressTexts {
     std::string size;           // 文件大小：… MB
     std::string downloaded;     // 已下载 … MB

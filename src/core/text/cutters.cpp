@@ -32,9 +32,17 @@ size_t CharWidth(std::string_view s, size_t i) {
     return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-        text.replace(p, from.size(), to);
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, start)) {
+        out.append(text, start, p - start);
+        out.append(to);
+        start = p + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    return out;
 }
 
 }  // namespace
@@ -52,8 +60,8 @@ long FindText(std::string_view source, std::string_view needle, long from, bool 
 
 std::string TextBetween(std::string_view source, std::string left, std::string right) {
     static const std::string kQuoteMarker = Gbk("#引号");
-    ReplaceAll(left, kQuoteMarker, "\"");
-    ReplaceAll(right, kQuoteMarker, "\"");
+    left = ReplaceAll(left, kQuoteMarker, "\"");
+    right = ReplaceAll(right, kQuoteMarker, "\"");
     long p = FindText(source, left, 1, true);
     long s = p == -1 ? -1 : p + static_cast<long>(left.size());
     long q = FindText(source, right, s, true);

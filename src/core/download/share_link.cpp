@@ -1,0 +1,70 @@
+#include "core/download/share_link.h"
+
+#include "core/config/endpoints.h"
+#include "core/text/cutters.h"
+#include "core/text/gbk.h"
+#include "core/text/read_url.h"
+
+namespace lanyue {
+namespace {
+
+std::string WithoutTrailingSlash(std::string address) {
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address;
+}
+
+// Repeatedly replacing the first \\/ by / reaches the same text as one pass that reduces
+// at the end of the output, since the pattern cannot overlap itself; this takes linear
+// time where the repeated search would be quadratic. A trail byte of a double-byte
+// character never starts a match.
+std::string ReduceEscapedSlashes(const std::string& text) {
+    std::string out;
+    std::string trail;  // per byte of out: 1 when it is the second byte of a double-byte character
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (IsLeadByte(c) && i + 1 < text.size()) {
+            out += text.substr(i, 2);
+            trail += "01";
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<char>(c));
+        trail.push_back('0');
+        while (out.size() >= 3 && out.ends_with("\\\\/") && trail[out.size() - 3] == '0') {
+            out.resize(out.size() - 3);
+            trail.resize(trail.size() - 3);
+            out.push_back('/');
+            trail.push_back('0');
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ResolveShareLink(const std::string& shareAddress) {
+    const std::string page = FetchUtf8Text(shareAddress);
+    const std::string fileId = TextAfterMarker(page, "fsId=\"", "\";");
+    const std::string publisherId = TextAfterMarker(page, "share_uk=\"", "\";");
+    const std::string shareId = TextAfterMarker(page, "share_id=\"", "\";");
+    const std::string request = WithoutTrailingSlash(ActiveEndpoints().shareService) +
+                                "/share/download?bdstoken=null&uk=" + publisherId + "&shareid=" + shareId +
+                                "&fid_list=%5B" + fileId + "%5D";
+    const std::string reply = UpToZero(ReadUrl(request));
+    // The reply writes each slash of the address as \/.
+    return RemoveTexts(TextAfterMarker(reply, ":\"", "\"}"), {"\\"});
+}
+
+std::string ReadPageLink(const std::string& shareAddress) {
+    const std::string page = FetchUtf8Text(shareAddress);
+    return UnescapePageLink(TextAfterMarker(page, "dlink\\\":\\\"", "\\\""));
+}
+
+std::string UnescapePageLink(std::string link) {
+    // A link without the escaped "//" keeps its start as it is.
+    const long pos = FindText(link, "\\\\/\\\\/", 1, false);
+    if (pos > 0) link.replace(static_cast<size_t>(pos - 1), 6, "//");
+    return ReduceEscapedSlashes(link);
+}
+
+}  // namespace lanyue
