@@ -40,7 +40,7 @@ std::vector<ByteRange> PlanRanges(const std::vector<ByteRange>& gaps, int pieces
     const int64_t total = TotalSize(sorted);
     if (total == 0) return {};
     pieces = std::max(pieces, 1);
-    const int64_t target = std::max(kMinRangeBytes, (total + pieces - 1) / pieces);
+    const int64_t target = std::max(kMinRangeBytes, total / pieces);
     std::vector<ByteRange> planned;
     for (const auto& gap : sorted) {
         const int64_t count = std::max<int64_t>(1, gap.Size() / target);

@@ -14,7 +14,8 @@ constexpr long kMaxBufferBytes = 512 * 1024;  // libcurl's own ceiling
 
 }  // namespace
 
-Connection::Connection(EngineTask& owner, const DownloadTask& options) : owner_(owner), easy_(curl_easy_init()) {
+Connection::Connection(EngineTask& owner, const DownloadTask& options)
+    : retry(std::chrono::milliseconds(options.Timeouts[2])), owner_(owner), easy_(curl_easy_init()) {
     if (!easy_) return;
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, OnWrite);
@@ -49,7 +50,7 @@ Connection::~Connection() {
 bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, bool openEnd, const std::string& ifRange) {
     if (!easy_) return false;
     headChecked = false;
-    verdict = Verdict::Accept;
+    verdict = AnswerVerdict::Accept;
     reason.clear();
     reachedEnd = false;
     wrote = false;
@@ -98,13 +99,13 @@ size_t Connection::OnWrite(char* data, size_t size, size_t count, void* self) {
     if (!c.headChecked) {
         c.headChecked = true;
         c.verdict = c.owner_.CheckHead(c);
-        if (c.verdict != Verdict::Accept) return 0;  // ends the attempt
+        if (c.verdict != AnswerVerdict::Accept) return 0;  // ends the attempt
     }
     const int64_t room = std::max<int64_t>(c.end - c.pos, 0);
     const size_t take = static_cast<int64_t>(n) > room ? static_cast<size_t>(room) : n;
     if (take > 0) {
         if (!c.owner_.Store(data, take, c.pos, c)) {
-            c.verdict = Verdict::Fatal;
+            c.verdict = AnswerVerdict::Fatal;
             return 0;
         }
         c.pos += static_cast<int64_t>(take);

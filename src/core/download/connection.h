@@ -7,14 +7,14 @@
 #include <limits>
 #include <string>
 
+#include "core/download/answer_reading.h"
 #include "core/download/response_head.h"
+#include "core/download/retry_policy.h"
 
 namespace lanyue {
 
 class EngineTask;
 struct DownloadTask;
-
-using EngineClock = std::chrono::steady_clock;
 
 // The end of a range while the file's length is unknown.
 inline constexpr int64_t kUnknownEnd = std::numeric_limits<int64_t>::max();
@@ -24,9 +24,6 @@ inline constexpr int64_t kUnknownEnd = std::numeric_limits<int64_t>::max();
 // write callback stops at it.
 class Connection {
 public:
-    // How the task goes on after an answer's head.
-    enum class Verdict { Accept, Retry, Fatal, Restart };
-
     Connection(EngineTask& owner, const DownloadTask& options);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -50,16 +47,15 @@ public:
 
     // The outcome of the current attempt.
     bool headChecked = false;
-    Verdict verdict = Verdict::Accept;
+    AnswerVerdict verdict = AnswerVerdict::Accept;
     std::string reason;     // for Retry, Fatal and Restart
     bool reachedEnd = false;  // cut off at `end`
     bool wrote = false;
 
-    // Retry bookkeeping across attempts.
-    int failures = 0;
+    // Between attempts.
+    RetryPolicy retry;
     bool waiting = false;
     EngineClock::time_point retryAt{};
-    EngineClock::time_point failingSince{};
 
 private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);

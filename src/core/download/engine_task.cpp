@@ -1,21 +1,16 @@
 #include "core/download/engine_task.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/download/download_address.h"
 #include "core/download/engine_thread.h"
+#include "core/download/work_sharing.h"
 
 namespace lanyue {
 namespace {
 
-constexpr int kMaxAttempts = 5;  // consecutive failed attempts of one connection without a byte written
 constexpr int kMaxRestarts = 3;  // times a download may start over because the file changed
 constexpr int kMaxConnections = 64;
-
-std::chrono::milliseconds Backoff(int failures) {
-    return std::chrono::milliseconds(200) * (1 << std::min(failures - 1, 3));
-}
 
 // Failures that another attempt cannot mend.
 bool Hopeless(CURLcode code) {
@@ -41,7 +36,7 @@ bool Hopeless(CURLcode code) {
 }  // namespace
 
 EngineTask::EngineTask(CURLM* multi, DownloadTask options, std::optional<ControlData> resume)
-    : multi_(multi), options_(std::move(options)), resume_(std::move(resume)) {
+    : multi_(multi), options_(std::move(options)), resume_(std::move(resume)), file_(options_.SavePath) {
     allowedConnections_ = std::clamp(options_.Connections, 1, kMaxConnections);
 }
 
@@ -60,22 +55,13 @@ void EngineTask::Start() {
         const bool sameSource = r.url == options_.Url || !r.etag.empty() || !r.lastModified.empty();
         if (!r.acceptsRanges || r.length <= 0 || !sameSource || scheme_ == "ftp") resume_.reset();
     }
-    std::string error;
-    if (resume_) {
-        if (!file_.Open(options_.SavePath, false, error)) {
-            Fail(error);
-            return;
-        }
-        if (file_.Size() != resume_->length) resume_.reset();
-    }
+    if (resume_ && !file_.OpenForResume(resume_->length)) resume_.reset();
     if (!resume_) {
-        const bool ok = file_.IsOpen() ? file_.Truncate(0, error) : file_.Open(options_.SavePath, true, error);
-        if (!ok) {
+        std::string error;
+        if (!file_.OpenFresh(error)) {
             Fail(error);
             return;
         }
-        freshFile_ = true;
-        RemoveControlFile(ControlFilePath(options_.SavePath));
         StartProbe(0);
         return;
     }
@@ -113,93 +99,48 @@ std::string EngineTask::IfRangeValue() const {
     return resume_->lastModified;
 }
 
-Connection::Verdict EngineTask::CheckHead(Connection& c) {
-    using V = Connection::Verdict;
-    if (scheme_ == "ftp") return c.probe ? LearnFtp(c) : V::Accept;
-    long status = 0;
-    curl_easy_getinfo(c.Easy(), CURLINFO_RESPONSE_CODE, &status);
-    const std::string code = "HTTP " + std::to_string(status);
-    if (status >= 500) {
-        c.reason = "the server answered " + code;
-        return V::Retry;
+AnswerVerdict EngineTask::CheckHead(Connection& c) {
+    AnswerFacts facts;
+    facts.ftp = scheme_ == "ftp";
+    facts.head = c.Head();
+    facts.askedFrom = c.pos;
+    curl_easy_getinfo(c.Easy(), CURLINFO_RESPONSE_CODE, &facts.status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(c.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    facts.contentLength = length;
+    if (!c.probe) {
+        const auto reading = ReadRangeAnswer(facts, identity_.length);
+        c.reason = reading.reason;
+        return reading.verdict;
     }
-    if (status == 416 && c.probe) {
-        if (c.pos > 0) {
-            c.reason = "the file on the server is shorter than the partial download";
-            return V::Restart;
-        }
-        if (c.Head().rangeTotal == 0) return SetUpFile(0, c);
+    const auto reading = ReadFirstAnswer(facts, resume_ ? resume_->length : -1, restarts_ < kMaxRestarts);
+    if (reading.verdict != AnswerVerdict::Accept) {
+        c.reason = reading.reason;
+        return reading.verdict;
     }
-    if (status >= 400) {
-        c.reason = "the server answered " + code;
-        return V::Fatal;
-    }
-    if (status < 200 || status >= 300) {
-        c.reason = "unexpected answer " + code;
-        return V::Fatal;
-    }
-    if (c.probe) return LearnFromProbe(c, status);
-    if (status != 206 || c.Head().rangeBegin != c.pos) {
-        c.reason = "the server did not send the range asked for";
-        return V::Retry;
-    }
-    if (c.Head().rangeTotal != identity_.length) {
-        c.reason = "the file changed on the server during the download";
-        return V::Restart;
-    }
-    return V::Accept;
-}
-
-Connection::Verdict EngineTask::LearnFromProbe(Connection& c, long status) {
-    using V = Connection::Verdict;
-    const auto& head = c.Head();
-    if (status == 206) {
-        if (head.rangeBegin != c.pos || head.rangeTotal < 0) {
-            c.reason = "the server sent another range than asked for";
-            return V::Retry;
-        }
-        if (resume_ && head.rangeTotal != resume_->length) {
-            c.reason = "the file changed on the server";
-            return V::Restart;
-        }
-        identity_.acceptsRanges = true;
-        identity_.etag = head.etag;
-        identity_.lastModified = head.lastModified;
-        return SetUpFile(head.rangeTotal, c);
-    }
-    if (resume_) {
-        // The whole file from byte 0: If-Range found it changed, or Range is no longer honoured.
-        if (head.acceptsRanges && restarts_ < kMaxRestarts) {
-            c.reason = "the file changed on the server";
-            return V::Restart;
-        }
+    if (resume_ && !reading.ranges) {
+        // What is on disk cannot be continued: this answer starts the file again from byte 0.
         resume_.reset();
-        RemoveControlFile(ControlFilePath(options_.SavePath));
-        freshFile_ = true;
         c.pos = 0;
+        std::string error;
+        if (!file_.StartAgain(error)) {
+            c.reason = error;
+            return AnswerVerdict::Fatal;
+        }
     }
-    curl_off_t length = -1;
-    curl_easy_getinfo(c.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    identity_.acceptsRanges = false;
-    identity_.etag = head.etag;
-    identity_.lastModified = head.lastModified;
-    return SetUpFile(length, c);
+    identity_.acceptsRanges = reading.ranges;
+    identity_.etag = facts.head.etag;
+    identity_.lastModified = facts.head.lastModified;
+    return SetUpFile(reading.length, c);
 }
 
-Connection::Verdict EngineTask::LearnFtp(Connection& c) {
-    curl_off_t length = -1;
-    curl_easy_getinfo(c.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    identity_.acceptsRanges = false;
-    return SetUpFile(length, c);
-}
-
-Connection::Verdict EngineTask::SetUpFile(int64_t length, Connection& c) {
+AnswerVerdict EngineTask::SetUpFile(int64_t length, Connection& c) {
     identity_.url = options_.Url;
     identity_.length = length;
     std::string error;
-    if (!(length >= 0 ? file_.Reserve(length, error) : file_.Truncate(0, error))) {
+    if (length >= 0 && !file_.Reserve(length, error)) {
         c.reason = error;
-        return Connection::Verdict::Fatal;
+        return AnswerVerdict::Fatal;
     }
     pending_.clear();
     if (identity_.acceptsRanges && length > 0) {
@@ -208,7 +149,7 @@ Connection::Verdict EngineTask::SetUpFile(int64_t length, Connection& c) {
         const auto pieces = PlanRanges(gaps, allowedConnections_);
         if (pieces.empty() || pieces.front().begin != c.pos) {
             c.reason = "the partial download does not match the server's file";
-            return Connection::Verdict::Restart;
+            return AnswerVerdict::Restart;
         }
         done_ = length - TotalSize(gaps);
         // The probe goes on with the piece it is already fetching.
@@ -222,7 +163,7 @@ Connection::Verdict EngineTask::SetUpFile(int64_t length, Connection& c) {
     resume_.reset();
     state_ = State::Running;
     if (length >= 0) Emit(CallbackKind::SizeKnown, length, false, {});
-    return Connection::Verdict::Accept;
+    return AnswerVerdict::Accept;
 }
 
 bool EngineTask::Store(const char* data, size_t size, int64_t offset, Connection& c) {
@@ -247,16 +188,16 @@ void EngineTask::OnTransferDone(Connection& c, CURLcode result) {
         c.verdict = CheckHead(c);
     }
     switch (c.verdict) {
-        case Connection::Verdict::Fatal:
+        case AnswerVerdict::Fatal:
             Fail(c.reason);
             return;
-        case Connection::Verdict::Restart:
+        case AnswerVerdict::Restart:
             Restart(c.reason);
             return;
-        case Connection::Verdict::Retry:
+        case AnswerVerdict::Retry:
             Retry(c, c.reason);
             return;
-        case Connection::Verdict::Accept:
+        case AnswerVerdict::Accept:
             break;
     }
     if (c.reachedEnd || (result == CURLE_OK && c.pos >= c.end)) {
@@ -274,7 +215,7 @@ void EngineTask::OnTransferDone(Connection& c, CURLcode result) {
 }
 
 void EngineTask::RangeDone(Connection& c) {
-    c.failures = 0;
+    c.retry.Reset();
     if (auto next = TakeWork(c)) {
         c.pos = next->begin;
         c.end = next->end;
@@ -285,37 +226,21 @@ void EngineTask::RangeDone(Connection& c) {
     Remove(c);
 }
 
-std::optional<ByteRange> EngineTask::TakeWork(const Connection& taker) {
+std::optional<ByteRange> EngineTask::TakeWork(Connection& taker) {
     if (!pending_.empty()) {
         const ByteRange next = pending_.front();
         pending_.pop_front();
         return next;
     }
     if (!identity_.acceptsRanges) return std::nullopt;
-    // Half of the largest range still left, so a slow connection never holds up the end.
-    Connection* victim = nullptr;
-    for (auto& c : connections_) {
-        if (c.get() == &taker || c->end == kUnknownEnd || !SplitPoint(c->pos, c->end)) continue;
-        if (!victim || c->end - c->pos > victim->end - victim->pos) victim = c.get();
-    }
-    if (!victim) return std::nullopt;
-    const int64_t mid = *SplitPoint(victim->pos, victim->end);
-    const ByteRange upper{mid, victim->end};
-    victim->end = mid;
-    return upper;
+    return TakeOverHalf(connections_, taker);
 }
 
-void EngineTask::Retry(Connection& c, const std::string& reason) {
-    lastError_ = reason;
+void EngineTask::Retry(Connection& c, std::string reason) {
+    lastError_ = std::move(reason);
     const auto now = EngineClock::now();
-    if (c.wrote || c.failures == 0) {
-        c.failures = 0;
-        c.failingSince = now;
-    }
-    ++c.failures;
-    const bool outOfTime = options_.Timeouts[2] > 0 &&
-                           now - c.failingSince > std::chrono::milliseconds(options_.Timeouts[2]);
-    if (c.failures >= kMaxAttempts || outOfTime) {
+    const auto next = c.retry.AfterFailure(c.wrote, now);
+    if (!next) {
         GiveUp(c);
         return;
     }
@@ -329,7 +254,7 @@ void EngineTask::Retry(Connection& c, const std::string& reason) {
         state_ = State::Probing;
     }
     c.waiting = true;
-    c.retryAt = now + Backoff(c.failures);
+    c.retryAt = *next;
 }
 
 void EngineTask::GiveUp(Connection& c) {
@@ -343,7 +268,7 @@ void EngineTask::GiveUp(Connection& c) {
     if (--allowedConnections_ <= 0) Fail(lastError_);
 }
 
-void EngineTask::Restart(const std::string& reason) {
+void EngineTask::Restart(std::string reason) {
     if (++restarts_ > kMaxRestarts) {
         Fail("the file keeps changing on the server (" + reason + ")");
         return;
@@ -353,13 +278,11 @@ void EngineTask::Restart(const std::string& reason) {
     resume_.reset();
     identity_ = ControlData{};
     done_ = 0;
-    RemoveControlFile(ControlFilePath(options_.SavePath));
     std::string error;
-    if (!file_.Truncate(0, error)) {
+    if (!file_.StartAgain(error)) {
         Fail(error);
         return;
     }
-    freshFile_ = true;
     StartProbe(0);
 }
 
@@ -397,52 +320,36 @@ std::optional<EngineClock::time_point> EngineTask::NextTimer() const {
 }
 
 void EngineTask::Finish() {
-    std::string error;
-    int64_t length = identity_.length;
-    if (length < 0) {
-        length = streamLength_;
-        if (!file_.Truncate(length, error)) {
-            Fail(error);
-            return;
-        }
-    } else if (done_.load() != length) {
+    const bool announced = identity_.length >= 0;
+    const int64_t length = announced ? identity_.length : streamLength_;
+    if (announced && done_.load() != length) {
         Fail("the download lost track of its bytes (" + std::to_string(done_.load()) + " of " +
              std::to_string(length) + ")");
         return;
     }
-    if (!file_.Flush(error) || !file_.Close(error)) {
+    std::string error;
+    if (!file_.Complete(length, !announced, error)) {
         Fail(error);
         return;
     }
-    RemoveControlFile(ControlFilePath(options_.SavePath));
     state_ = State::Ended;
     ended_ = true;
-    if (identity_.length < 0) Emit(CallbackKind::SizeKnown, length, false, {});
+    if (!announced) Emit(CallbackKind::SizeKnown, length, false, {});
     Emit(CallbackKind::Ended, length, true, {});
 }
 
-void EngineTask::Fail(const std::string& reason) {
+void EngineTask::Fail(std::string reason) {
     if (Over()) return;
     const ControlData control = BuildControl();
     const int64_t kept = TotalSize(control.completed);
     CancelAll();
     pending_.clear();
-    std::string ignored;
-    const std::string controlPath = ControlFilePath(options_.SavePath);
     if (control.acceptsRanges && kept > 0) {
         // What arrived stays for a later resume.
-        file_.Flush(ignored);
-        file_.Close(ignored);
-        const std::string text = SerializeControl(control);
-        WriteControlFile(controlPath, text);
-        std::lock_guard lock(resumeMutex_);
-        resumeBytes_ = text;
+        KeepForResume(control);
     } else {
         // Nothing a resume could use: no partial file is left to pass for the download.
-        const bool removeFile = freshFile_ && file_.Size() >= 0;
-        file_.Close(ignored);
-        RemoveControlFile(controlPath);
-        if (removeFile) std::remove(options_.SavePath.c_str());
+        file_.Discard();
     }
     state_ = State::Ended;
     ended_ = true;
@@ -454,19 +361,17 @@ void EngineTask::Stop() {
     const ControlData control = BuildControl();
     CancelAll();
     pending_.clear();
-    std::string ignored;
-    // The control file may claim only bytes that are really on the disk.
-    file_.Flush(ignored);
-    file_.Close(ignored);
-    const std::string text = SerializeControl(control);
-    WriteControlFile(ControlFilePath(options_.SavePath), text);
-    {
-        std::lock_guard lock(resumeMutex_);
-        resumeBytes_ = text;
-    }
+    KeepForResume(control);
     state_ = State::Stopped;
     ended_ = true;
     events_.clear();
+}
+
+void EngineTask::KeepForResume(const ControlData& control) {
+    const std::string text = SerializeControl(control);
+    file_.KeepForResume(text);
+    std::lock_guard lock(resumeMutex_);
+    resumeBytes_ = text;
 }
 
 ControlData EngineTask::BuildControl() const {
@@ -480,10 +385,7 @@ ControlData EngineTask::BuildControl() const {
     control.url = options_.Url;
     control.completed.clear();
     if (control.acceptsRanges && control.length > 0) {
-        std::vector<ByteRange> missing(pending_.begin(), pending_.end());
-        for (const auto& c : connections_)
-            if (c->pos < c->end) missing.push_back({c->pos, c->end});
-        control.completed = RangesMissing(missing, control.length);
+        control.completed = RangesMissing(RangesStillOpen(pending_, connections_), control.length);
     }
     return control;
 }

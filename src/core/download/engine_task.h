@@ -13,7 +13,7 @@
 #include "core/download/connection.h"
 #include "core/download/control_file.h"
 #include "core/download/download_engine.h"
-#include "core/download/save_file.h"
+#include "core/download/download_file.h"
 
 namespace lanyue {
 
@@ -39,7 +39,7 @@ public:
     [[nodiscard]] bool Over() const { return state_ == State::Ended || state_ == State::Stopped; }
 
     // From a connection, inside libcurl callbacks.
-    Connection::Verdict CheckHead(Connection& connection);
+    AnswerVerdict CheckHead(Connection& connection);
     bool Store(const char* data, size_t size, int64_t offset, Connection& connection);
 
     // Any thread.
@@ -52,19 +52,18 @@ public:
 private:
     enum class State { Idle, Probing, Running, Ended, Stopped };
 
-    Connection::Verdict LearnFromProbe(Connection& c, long status);
-    Connection::Verdict LearnFtp(Connection& c);
-    Connection::Verdict SetUpFile(int64_t length, Connection& c);
+    AnswerVerdict SetUpFile(int64_t length, Connection& c);
     void StartProbe(int64_t from);
     bool Launch(Connection& c);
     void Spawn();
     void RangeDone(Connection& c);
-    std::optional<ByteRange> TakeWork(const Connection& taker);
-    void Retry(Connection& c, const std::string& reason);
+    std::optional<ByteRange> TakeWork(Connection& taker);
+    void Retry(Connection& c, std::string reason);
     void GiveUp(Connection& c);
-    void Restart(const std::string& reason);
+    void Restart(std::string reason);
     void Finish();
-    void Fail(const std::string& reason);
+    void Fail(std::string reason);
+    void KeepForResume(const ControlData& control);  // by value: reasons often live in a connection it destroys
     void Remove(Connection& c);
     void CancelAll();
     [[nodiscard]] ControlData BuildControl() const;
@@ -77,8 +76,7 @@ private:
     std::string scheme_;
     std::optional<ControlData> resume_;  // what a resume continues from, until the server confirms it
     ControlData identity_;               // length, Range support and validators as learned
-    SaveFile file_;
-    bool freshFile_ = false;
+    DownloadFile file_;
     State state_ = State::Idle;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::deque<ByteRange> pending_;
