@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/download/answer_reading.h"
 #include "core/download/byte_ranges.h"
 #include "core/download/control_file.h"
 #include "core/download/download_address.h"
 #include "core/download/response_head.h"
+#include "core/download/retry_policy.h"
 #include "support/sha256.h"
 
 namespace lanyue {
@@ -132,6 +134,86 @@ TEST(ResponseHead, ARedirectsHeadersDoNotLeakIntoTheFinalAnswer) {
     EXPECT_EQ(head.rangeTotal, 100);
     EXPECT_TRUE(head.acceptsRanges);
     EXPECT_EQ(head.lastModified, "Tue, 01 Jan 2030 00:00:00 GMT");
+}
+
+AnswerFacts Answer(long status, int64_t askedFrom, const char* contentRange = nullptr, int64_t length = -1,
+                   bool acceptsRanges = false) {
+    AnswerFacts facts;
+    facts.status = status;
+    facts.askedFrom = askedFrom;
+    facts.contentLength = length;
+    if (contentRange) facts.head.Feed(std::string("Content-Range: ") + contentRange);
+    facts.head.acceptsRanges = acceptsRanges;
+    return facts;
+}
+
+TEST(AnswerReading, FirstAnswerDecidesLengthAndRanges) {
+    using V = AnswerVerdict;
+    struct Case {
+        const char* name;
+        AnswerFacts facts;
+        int64_t resumeLength;
+        V verdict;
+        int64_t length;
+        bool ranges;
+    };
+    const Case cases[] = {
+        {"range honoured", Answer(206, 0, "bytes 0-99/100", 100), -1, V::Accept, 100, true},
+        {"beyond 4 GiB", Answer(206, 0, "bytes 0-6442450943/6442450944"), -1, V::Accept, 6442450944, true},
+        {"range ignored", Answer(200, 0, nullptr, 100), -1, V::Accept, 100, false},
+        {"no length at all", Answer(200, 0), -1, V::Accept, -1, false},
+        {"other range than asked", Answer(206, 0, "bytes 5-99/100"), -1, V::Retry, -1, false},
+        {"server busy", Answer(503, 0), -1, V::Retry, -1, false},
+        {"not found", Answer(404, 0, nullptr, 9), -1, V::Fatal, -1, false},
+        {"forbidden", Answer(403, 0), -1, V::Fatal, -1, false},
+        {"redirect not followed", Answer(302, 0), -1, V::Fatal, -1, false},
+        {"empty file", Answer(416, 0, "bytes */0"), -1, V::Accept, 0, false},
+        {"resume continues", Answer(206, 40, "bytes 40-99/100"), 100, V::Accept, 100, true},
+        {"resume, other length", Answer(206, 40, "bytes 40-119/120"), 100, V::Restart, -1, false},
+        {"resume, If-Range failed", Answer(200, 40, nullptr, 100, true), 100, V::Restart, -1, false},
+        {"resume, Range no longer offered", Answer(200, 40, nullptr, 100), 100, V::Accept, 100, false},
+        {"resume, file got shorter", Answer(416, 40, "bytes */30"), 100, V::Restart, -1, false},
+    };
+    for (const auto& c : cases) {
+        const auto reading = ReadFirstAnswer(c.facts, c.resumeLength, true);
+        EXPECT_EQ(reading.verdict, c.verdict) << c.name;
+        if (c.verdict == V::Accept) {
+            EXPECT_EQ(reading.length, c.length) << c.name;
+            EXPECT_EQ(reading.ranges, c.ranges) << c.name;
+        } else {
+            EXPECT_FALSE(reading.reason.empty()) << c.name;
+        }
+    }
+    EXPECT_EQ(ReadFirstAnswer(Answer(404, 0), -1, true).reason, "the server answered HTTP 404");
+}
+
+TEST(AnswerReading, LaterAnswersMustBeTheRangeAskedFor) {
+    using V = AnswerVerdict;
+    EXPECT_EQ(ReadRangeAnswer(Answer(206, 50, "bytes 50-99/100"), 100).verdict, V::Accept);
+    EXPECT_EQ(ReadRangeAnswer(Answer(200, 50, nullptr, 100), 100).verdict, V::Retry);  // would write byte 0 at 50
+    EXPECT_EQ(ReadRangeAnswer(Answer(206, 50, "bytes 0-99/100"), 100).verdict, V::Retry);
+    EXPECT_EQ(ReadRangeAnswer(Answer(206, 50, "bytes 50-99/101"), 100).verdict, V::Restart);
+    EXPECT_EQ(ReadRangeAnswer(Answer(500, 50), 100).verdict, V::Retry);
+    EXPECT_EQ(ReadRangeAnswer(Answer(410, 50), 100).verdict, V::Fatal);
+}
+
+TEST(RetryPolicy, GrowingPausesThenGivesUpUnlessBytesArrive) {
+    const auto t0 = EngineClock::now();
+    RetryPolicy policy(std::chrono::milliseconds(10000));
+    std::vector<int64_t> pauses;
+    for (int i = 0; i < RetryPolicy::kMaxAttempts - 1; ++i) {
+        const auto next = policy.AfterFailure(false, t0);
+        ASSERT_TRUE(next);
+        pauses.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(*next - t0).count());
+    }
+    EXPECT_EQ(pauses, (std::vector<int64_t>{200, 400, 800, 1600}));
+    EXPECT_FALSE(policy.AfterFailure(false, t0));
+    // An attempt that wrote bytes starts a new count.
+    EXPECT_EQ(policy.AfterFailure(true, t0), t0 + std::chrono::milliseconds(200));
+    // Failures that go on past the budget give up early.
+    RetryPolicy slow(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(slow.AfterFailure(false, t0));
+    EXPECT_FALSE(slow.AfterFailure(false, t0 + std::chrono::milliseconds(1500)));
 }
 
 TEST(DownloadAddress, OnlyHttpHttpsAndFtp) {
