@@ -53,7 +53,7 @@ std::string DefaultFileName(const std::string& url) {
     const std::string last = path.substr(path.find_last_of('/') + 1);
     std::string name;
     for (size_t i = 0; i < last.size(); ++i) {
-        if (last[i] == '%' && i + 2 < last.size() + 0 && HexValue(last[i + 1]) >= 0 && HexValue(last[i + 2]) >= 0) {
+        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 && HexValue(last[i + 2]) >= 0) {
             name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
             i += 2;
         } else {
