@@ -53,14 +53,16 @@ std::string DefaultFileName(const std::string& url) {
     const std::string last = path.substr(path.find_last_of('/') + 1);
     std::string name;
     for (size_t i = 0; i < last.size(); ++i) {
-        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 && HexValue(last[i + 2]) >= 0) {
+        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
+            HexValue(last[i + 2]) >= 0) {
             name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
             i += 2;
         } else {
             name += last[i];
         }
     }
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
         return "download";
     return name;
 }
@@ -74,8 +76,8 @@ struct Outcome {
 std::string ProgressLine(int64_t size, int64_t done, int64_t speed, int64_t totalSpeed) {
     const ProgressTexts t = ComputeProgressTexts(
         size, [done] { return done; }, speed, totalSpeed, true);
-    return t.size + "  " + t.downloaded + "  " + t.remaining + "  " + t.speed + " " + t.remainingTime + "  [" +
-           t.hiddenTotal + " / " + t.hiddenRemaining + "]";
+    return t.size + "  " + t.downloaded + "  " + t.remaining + "  " + t.speed + " " + t.remainingTime +
+           "  [" + t.hiddenTotal + " / " + t.hiddenRemaining + "]";
 }
 
 class LinePrinter {
@@ -117,6 +119,8 @@ int RunGet(const GetOptions& options) {
     task.Url = options.url;
     task.SavePath = output;
     task.Connections = options.connections;
+    // A terminal download may be a fast local one: large reads keep the engine's overhead small.
+    task.ReadChunkBytes = 256 * 1024;
     task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
         if (e.kind == CallbackKind::SizeKnown) {
             size->store(e.value);
@@ -151,7 +155,8 @@ int RunGet(const GetOptions& options) {
             }
             break;
         }
-        printer.Show(ProgressLine(size->load(), engine.DoneLength(), engine.Speed(), DownloadEngine::TotalSpeed()));
+        printer.Show(
+            ProgressLine(size->load(), engine.DoneLength(), engine.Speed(), DownloadEngine::TotalSpeed()));
     }
 
     EngineEvent ended;
@@ -172,10 +177,12 @@ int RunGet(const GetOptions& options) {
 }  // namespace
 
 Command AddGetCommand(CLI::App& app) {
-    auto* sub = app.add_subcommand("get", "Download a file with the segmented engine (Ctrl-C stops, rerun resumes)");
+    auto* sub =
+        app.add_subcommand("get", "Download a file with the segmented engine (Ctrl-C stops, rerun resumes)");
     auto options = std::make_shared<GetOptions>();
     sub->add_option("URL", options->url, "http, https or ftp address")->required();
-    sub->add_option("-o,--output", options->output, "file to write (default: the address's last path component)");
+    sub->add_option("-o,--output", options->output,
+                    "file to write (default: the address's last path component)");
     sub->add_option("-x,--connections", options->connections, "parallel connections (default 10)")
         ->check(CLI::Range(1, 64));
     return {sub, [options] { return RunGet(*options); }};

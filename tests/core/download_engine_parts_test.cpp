@@ -83,13 +83,13 @@ TEST(ControlFile, RejectsDamagedRecords) {
     const char* bad[] = {
         "",
         "something else\nurl http://h/f\nlength 10\n",
-        "lanyue-control 1\nlength 10\n",            // no address
-        "lanyue-control 1\nurl http://h/f\n",       // no length
+        "lanyue-control 1\nlength 10\n",                             // no address
+        "lanyue-control 1\nurl http://h/f\n",                        // no length
         "lanyue-control 1\nurl http://h/f\nlength 10\ndone 0 11\n",  // past the end
         "lanyue-control 1\nurl http://h/f\nlength 10\ndone 5 5\n",   // empty range
         "lanyue-control 1\nurl http://h/f\nlength x\n",
         "lanyue-control 1\nurl http://h/f\nlength 10\nbogus 1\n",
-        "lanyue-control 1\nurl http://h/f\nlength -1\ndone 0 1\n",   // ranges of an unknown length
+        "lanyue-control 1\nurl http://h/f\nlength -1\ndone 0 1\n",  // ranges of an unknown length
     };
     for (const char* text : bad) EXPECT_FALSE(ParseControl(text)) << text;
     EXPECT_TRUE(ParseControl(head + "length 10\nranges yes\ndone 0 4\n"));
@@ -125,8 +125,8 @@ TEST(ResponseHead, ContentRangeForms) {
 
 TEST(ResponseHead, ARedirectsHeadersDoNotLeakIntoTheFinalAnswer) {
     ResponseHead head;
-    for (const char* line : {"HTTP/1.1 302 Found\r\n", "ETag: \"old\"\r\n", "Content-Range: bytes 0-1/2\r\n", "\r\n",
-                             "HTTP/1.1 206 Partial Content\r\n", "content-range: bytes 10-19/100\r\n",
+    for (const char* line : {"HTTP/1.1 302 Found\r\n", "ETag: \"old\"\r\n", "Content-Range: bytes 0-1/2\r\n",
+                             "\r\n", "HTTP/1.1 206 Partial Content\r\n", "content-range: bytes 10-19/100\r\n",
                              "Accept-Ranges: bytes\r\n", "Last-Modified: Tue, 01 Jan 2030 00:00:00 GMT\r\n"})
         head.Feed(line);
     EXPECT_EQ(head.etag, "");
@@ -190,7 +190,8 @@ TEST(AnswerReading, FirstAnswerDecidesLengthAndRanges) {
 TEST(AnswerReading, LaterAnswersMustBeTheRangeAskedFor) {
     using V = AnswerVerdict;
     EXPECT_EQ(ReadRangeAnswer(Answer(206, 50, "bytes 50-99/100"), 100).verdict, V::Accept);
-    EXPECT_EQ(ReadRangeAnswer(Answer(200, 50, nullptr, 100), 100).verdict, V::Retry);  // would write byte 0 at 50
+    EXPECT_EQ(ReadRangeAnswer(Answer(200, 50, nullptr, 100), 100).verdict,
+              V::Retry);  // would write byte 0 at 50
     EXPECT_EQ(ReadRangeAnswer(Answer(206, 50, "bytes 0-99/100"), 100).verdict, V::Retry);
     EXPECT_EQ(ReadRangeAnswer(Answer(206, 50, "bytes 50-99/101"), 100).verdict, V::Restart);
     EXPECT_EQ(ReadRangeAnswer(Answer(500, 50), 100).verdict, V::Retry);
@@ -217,8 +218,10 @@ TEST(RetryPolicy, GrowingPausesThenGivesUpUnlessBytesArrive) {
 }
 
 TEST(DownloadAddress, OnlyHttpHttpsAndFtp) {
-    for (const char* ok : {"http://h/f", "HTTPS://h/f", "ftp://h/f"}) EXPECT_EQ(CheckDownloadAddress(ok), "") << ok;
-    for (const char* bad : {"", "file:///etc/passwd", "gopher://h/", "h/f", "scp://h/f", "javascript:alert(1)"})
+    for (const char* ok : {"http://h/f", "HTTPS://h/f", "ftp://h/f"})
+        EXPECT_EQ(CheckDownloadAddress(ok), "") << ok;
+    for (const char* bad :
+         {"", "file:///etc/passwd", "gopher://h/", "h/f", "scp://h/f", "javascript:alert(1)"})
         EXPECT_NE(CheckDownloadAddress(bad), "") << bad;
 }
 

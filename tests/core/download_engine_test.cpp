@@ -52,7 +52,8 @@ bool WaitForProgress(const DownloadEngine& engine, int64_t bytes) {
     return true;
 }
 
-void ExpectComplete(const std::optional<EngineEvent>& ended, const std::string& path, const std::string& body) {
+void ExpectComplete(const std::optional<EngineEvent>& ended, const std::string& path,
+                    const std::string& body) {
     ASSERT_TRUE(ended) << "no Ended event";
     EXPECT_TRUE(ended->complete) << ended->error;
     EXPECT_EQ(ended->value, static_cast<int64_t>(body.size()));
@@ -74,9 +75,10 @@ TEST(DownloadEngine, DownloadsWhatAwkwardServersSend) {
         {"answers 503 a few times", Faults([](auto& f) { f.busyAnswers = 3; }), 4, 7, false},
         {"ignores Range", Faults([](auto& f) { f.honourRange = false; }), 1, 1, true},
         {"sends no length", Faults([](auto& f) { f.honourRange = f.sendLength = false; }), 1, 1, true},
-        {"ignores Range and drops", Faults([](auto& f) { f.honourRange = false, f.dropAnswers = 2; }), 1, 3, false},
-        {"no length and drops", Faults([](auto& f) { f.honourRange = f.sendLength = false, f.dropAnswers = 2; }), 1,
-         3, false},
+        {"ignores Range and drops", Faults([](auto& f) { f.honourRange = false, f.dropAnswers = 2; }), 1, 3,
+         false},
+        {"no length and drops",
+         Faults([](auto& f) { f.honourRange = f.sendLength = false, f.dropAnswers = 2; }), 1, 3, false},
     };
     const std::string body = test::RandomBytes(5 * kMiB + 12345, 7);
     for (const auto& c : cases) {
@@ -105,8 +107,8 @@ TEST(DownloadEngine, DownloadsWhatAwkwardServersSend) {
 
 TEST(DownloadEngine, AFinishedConnectionTakesOverHalfOfASlowOne) {
     const std::string body = test::RandomBytes(6 * kMiB, 8);
-    // Only the answer from byte 0 is slow: the other connection must come and help.
-    RangeFileServer server(body, Throttled([](int64_t first) { return first == 0 ? kMiB : 0; }));
+    // Only answers from the first MiB are slow: the other connection must come and help.
+    RangeFileServer server(body, Throttled([](int64_t first) { return first <= kMiB ? kMiB : 0; }));
     test::TempDir dir;
     test::EventLog log;
     DownloadEngine engine;
@@ -141,7 +143,8 @@ TEST(DownloadEngine, StopThenResumeContinuesWhereItStopped) {
     EXPECT_GE(kept, kMiB);
     EXPECT_LT(kept, static_cast<int64_t>(body.size()));
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(log.Events().empty() || log.Events().back().kind != CallbackKind::Ended) << "Ended after a stop";
+    EXPECT_TRUE(log.Events().empty() || log.Events().back().kind != CallbackKind::Ended)
+        << "Ended after a stop";
 
     server.SetFaults({});
     server.ClearCounts();

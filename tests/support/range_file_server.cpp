@@ -28,15 +28,20 @@ std::string RandomBytes(size_t size, uint32_t seed) {
 }
 
 RangeFileServer::RangeFileServer(std::string body, ServerFaults faults)
-    : body_(std::make_shared<const std::string>(std::move(body))), etag_("\"v1\""), faults_(std::move(faults)) {
+    : body_(std::make_shared<const std::string>(std::move(body))),
+      etag_("\"v1\""),
+      faults_(std::move(faults)) {
     server_.http.new_task_queue = [] { return new httplib::ThreadPool(24); };
     // An idle kept-alive connection holds a server thread for a whole second at Stop(): close each one.
     server_.http.set_keep_alive_max_count(1);
-    server_.http.Get("/file.bin", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    server_.http.Get("/file.bin",
+                     [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Start();
 }
 
-RangeFileServer::~RangeFileServer() { server_.Stop(); }
+RangeFileServer::~RangeFileServer() {
+    server_.Stop();
+}
 
 void RangeFileServer::ReplaceFile(std::string body) {
     std::lock_guard lock(mutex_);
@@ -87,7 +92,8 @@ void RangeFileServer::Serve(const httplib::Request& req, httplib::Response& res)
         return;
     }
     const int64_t size = static_cast<int64_t>(body->size());
-    const bool useRange = hasRange && faults.honourRange && (!seen.ifRange || req.get_header_value("If-Range") == etag);
+    const bool useRange =
+        hasRange && faults.honourRange && (!seen.ifRange || req.get_header_value("If-Range") == etag);
     int64_t from = 0, to = size;
     if (useRange) {
         if (begin >= size) {
@@ -100,8 +106,8 @@ void RangeFileServer::Serve(const httplib::Request& req, httplib::Response& res)
         from = begin;
         to = last < 0 || last >= size ? size : last + 1;
         res.status = 206;
-        res.set_header("Content-Range",
-                       "bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" + std::to_string(size));
+        res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" +
+                                            std::to_string(size));
     } else {
         res.status = 200;
     }
@@ -130,7 +136,9 @@ void RangeFileServer::Serve(const httplib::Request& req, httplib::Response& res)
                 std::lock_guard count(mutex_);
                 sent_ += static_cast<int64_t>(n);
             }
-            if (rate > 0) std::this_thread::sleep_until(started + std::chrono::microseconds((at - from) * 1000000 / rate));
+            if (rate > 0)
+                std::this_thread::sleep_until(started +
+                                              std::chrono::microseconds((at - from) * 1000000 / rate));
         }
         return dropAt < 0;
     };
@@ -142,7 +150,8 @@ void RangeFileServer::Serve(const httplib::Request& req, httplib::Response& res)
     } else {
         res.set_chunked_content_provider("application/octet-stream",
                                          [from, sendFrom](size_t offset, httplib::DataSink& sink) {
-                                             if (!sendFrom(from + static_cast<int64_t>(offset), sink)) return false;
+                                             if (!sendFrom(from + static_cast<int64_t>(offset), sink))
+                                                 return false;
                                              sink.done();
                                              return true;
                                          });

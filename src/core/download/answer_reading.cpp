@@ -35,7 +35,8 @@ AnswerReading ReadFirstAnswer(const AnswerFacts& facts, int64_t resumeLength, bo
     const auto& head = facts.head;
     if (facts.status == 416) {
         if (facts.askedFrom > 0)
-            return Verdict(AnswerVerdict::Restart, "the file on the server is shorter than the partial download");
+            return Verdict(AnswerVerdict::Restart,
+                           "the file on the server is shorter than the partial download");
         if (head.rangeTotal == 0) {
             reading.length = 0;  // an empty file has no byte 0 to ask for
             return reading;

@@ -6,7 +6,8 @@ namespace lanyue {
 
 std::vector<ByteRange> NormaliseRanges(std::vector<ByteRange> ranges) {
     std::erase_if(ranges, [](const ByteRange& r) { return r.end <= r.begin; });
-    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
     std::vector<ByteRange> joined;
     for (const auto& r : ranges) {
         if (!joined.empty() && r.begin <= joined.back().end)

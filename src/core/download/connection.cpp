@@ -34,11 +34,13 @@ Connection::Connection(EngineTask& owner, const DownloadTask& options)
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Lanyue/3.11");
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
                      std::clamp(static_cast<long>(options.ReadChunkBytes), kMinBufferBytes, kMaxBufferBytes));
-    if (options.Timeouts[0] > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.Timeouts[0]});
+    if (options.Timeouts[0] > 0)
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.Timeouts[0]});
     if (options.Timeouts[1] > 0) {
         // A connection that brings nothing for this long is dropped and retried.
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, std::max(1L, (long{options.Timeouts[1]} + 999) / 1000));
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, (long{options.Timeouts[1]} + 999) / 1000));
     }
 }
 
@@ -47,7 +49,8 @@ Connection::~Connection() {
     curl_slist_free_all(headers_);
 }
 
-bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, bool openEnd, const std::string& ifRange) {
+bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, int64_t askEnd,
+                       const std::string& ifRange) {
     if (!easy_) return false;
     headChecked = false;
     verdict = AnswerVerdict::Accept;
@@ -64,7 +67,7 @@ bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, bool o
     }
     if (ranged) {
         range_ = std::to_string(pos) + "-";
-        if (!openEnd && end != kUnknownEnd) range_ += std::to_string(end - 1);
+        if (askEnd != kUnknownEnd) range_ += std::to_string(askEnd - 1);
         curl_easy_setopt(easy_, CURLOPT_RANGE, range_.c_str());
     } else {
         curl_easy_setopt(easy_, CURLOPT_RANGE, nullptr);
@@ -81,6 +84,10 @@ bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, bool o
 void Connection::Detach(CURLM* multi) {
     if (running_) curl_multi_remove_handle(multi, easy_);
     running_ = false;
+}
+
+bool Connection::AnswerEndedBeforeRange() const {
+    return headChecked && head_.rangeLast >= 0 && pos == head_.rangeLast + 1 && pos < end;
 }
 
 std::string Connection::CurlReason(CURLcode code) const {

@@ -29,9 +29,12 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Starts an attempt: for [pos, end), for everything from pos on (`openEnd`), or without a Range
-    // header at all (`ranged` false). `ifRange` is sent as If-Range when not empty.
-    bool Begin(CURLM* multi, const std::string& url, bool ranged, bool openEnd, const std::string& ifRange);
+    // Starts an attempt that asks for [pos, askEnd), or without a Range header at all (`ranged`
+    // false). `ifRange` is sent as If-Range when not empty.
+    bool Begin(CURLM* multi, const std::string& url, bool ranged, int64_t askEnd, const std::string& ifRange);
+    // The answer ended cleanly where the server said its range ends, short of `end`: the next
+    // attempt goes on from there.
+    [[nodiscard]] bool AnswerEndedBeforeRange() const;
     // Takes the attempt off the multi handle, finished or not.
     void Detach(CURLM* multi);
 
@@ -48,7 +51,7 @@ public:
     // The outcome of the current attempt.
     bool headChecked = false;
     AnswerVerdict verdict = AnswerVerdict::Accept;
-    std::string reason;     // for Retry, Fatal and Restart
+    std::string reason;       // for Retry, Fatal and Restart
     bool reachedEnd = false;  // cut off at `end`
     bool wrote = false;
 

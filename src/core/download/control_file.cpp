@@ -18,7 +18,9 @@ bool ParseInt(std::string_view text, int64_t& value) {
 
 }  // namespace
 
-std::string ControlFilePath(const std::string& savePath) { return savePath + ".lanyue"; }
+std::string ControlFilePath(const std::string& savePath) {
+    return savePath + ".lanyue";
+}
 
 std::string SerializeControl(const ControlData& data) {
     std::ostringstream out;
@@ -100,6 +102,8 @@ std::string ReadControlFile(const std::string& path) {
     return text.str();
 }
 
-void RemoveControlFile(const std::string& path) { std::remove(path.c_str()); }
+void RemoveControlFile(const std::string& path) {
+    std::remove(path.c_str());
+}
 
 }  // namespace lanyue

@@ -23,7 +23,9 @@ std::shared_ptr<EngineTask> StartOnEngine(const DownloadTask& task, std::optiona
 
 DownloadEngine::DownloadEngine() = default;
 
-DownloadEngine::~DownloadEngine() { Release(); }
+DownloadEngine::~DownloadEngine() {
+    Release();
+}
 
 void DownloadEngine::AddTask(const DownloadTask& task) {
     Release();
@@ -34,7 +36,8 @@ void DownloadEngine::GetTaskData(ResumeState& state) const {
     if (!task_) return;
     auto snapshot = std::make_shared<std::optional<std::string>>();
     const auto task = task_;
-    if (EngineThread::Instance().RunAndWait([task, snapshot] { *snapshot = task->Snapshot(); }, task->StopWaitMs()) &&
+    if (EngineThread::Instance().RunAndWait([task, snapshot] { *snapshot = task->Snapshot(); },
+                                            task->StopWaitMs()) &&
         *snapshot)
         state.bytes = **snapshot;
 }
@@ -54,15 +57,22 @@ void DownloadEngine::StopTask(ResumeState& state, int /*mode*/) {
 
 void DownloadEngine::ResumeTask(const DownloadTask& task, const ResumeState& state) {
     Release();
-    const std::string text = state.bytes.empty() ? ReadControlFile(ControlFilePath(task.SavePath)) : state.bytes;
+    const std::string text =
+        state.bytes.empty() ? ReadControlFile(ControlFilePath(task.SavePath)) : state.bytes;
     task_ = StartOnEngine(task, ParseControl(text));
 }
 
-int64_t DownloadEngine::DoneLength() const { return task_ ? task_->DoneLength() : 0; }
+int64_t DownloadEngine::DoneLength() const {
+    return task_ ? task_->DoneLength() : 0;
+}
 
-int64_t DownloadEngine::Speed() { return task_ ? task_->TakeSpeed() : 0; }
+int64_t DownloadEngine::Speed() {
+    return task_ ? task_->TakeSpeed() : 0;
+}
 
-int64_t DownloadEngine::TotalSpeed() { return TakeTransferred(); }
+int64_t DownloadEngine::TotalSpeed() {
+    return TakeTransferred();
+}
 
 void DownloadEngine::Release() {
     ResumeState ignored;

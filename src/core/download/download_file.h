@@ -24,6 +24,8 @@ public:
         return file_.WriteAt(data, size, offset, error);
     }
 
+    bool FlushInBackground() { return file_.FlushInBackground(); }
+
     // Every byte is written: cuts the file to `length` (for a stream of unannounced length), waits
     // until it is on disk, closes it and removes the control file.
     bool Complete(int64_t length, bool cut, std::string& error);

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kMaxRestarts = 3;  // times a download may start over because the file changed
 constexpr int kMaxConnections = 64;
+constexpr int64_t kProbeBytes = kMinRangeBytes;
+// Written bytes are brought to the disk in the background in steps of this size, so the wait for
+// the disk that ends a download stays short.
+constexpr int64_t kBackgroundFlushBytes = 32 << 20;
 
 // Failures that another attempt cannot mend.
 bool Hopeless(CURLcode code) {
@@ -90,7 +94,10 @@ void EngineTask::StartProbe(int64_t from) {
 
 bool EngineTask::Launch(Connection& c) {
     const bool ranged = scheme_ != "ftp";
-    return c.Begin(multi_, options_.Url, ranged, c.probe, c.probe && resume_ ? IfRangeValue() : std::string());
+    // The first answer only has to tell length and Range support; asking for a bounded range
+    // keeps its connection reusable and never fetches past the piece this connection will own.
+    const int64_t askEnd = c.probe ? c.pos + kProbeBytes : c.end;
+    return c.Begin(multi_, options_.Url, ranged, askEnd, c.probe && resume_ ? IfRangeValue() : std::string());
 }
 
 std::string EngineTask::IfRangeValue() const {
@@ -173,6 +180,8 @@ bool EngineTask::Store(const char* data, size_t size, int64_t offset, Connection
         return false;
     }
     const auto n = static_cast<int64_t>(size);
+    unflushedBytes_ += n;
+    if (unflushedBytes_ >= kBackgroundFlushBytes && file_.FlushInBackground()) unflushedBytes_ = 0;
     done_.fetch_add(n, std::memory_order_relaxed);
     speedBytes_.fetch_add(n, std::memory_order_relaxed);
     CountTransferred(n);
@@ -205,6 +214,8 @@ void EngineTask::OnTransferDone(Connection& c, CURLcode result) {
     } else if (result == CURLE_OK && c.end == kUnknownEnd) {
         streamLength_ = c.pos;  // a clean end of a stream without announced length
         Remove(c);
+    } else if (result == CURLE_OK && c.AnswerEndedBeforeRange()) {
+        if (!Launch(c)) Fail("cannot open a connection");
     } else if (result == CURLE_OK) {
         Retry(c, "the connection closed before its range was complete");
     } else if (Hopeless(result)) {

@@ -63,7 +63,8 @@ private:
     void Restart(std::string reason);
     void Finish();
     void Fail(std::string reason);
-    void KeepForResume(const ControlData& control);  // by value: reasons often live in a connection it destroys
+    void KeepForResume(
+        const ControlData& control);  // by value: reasons often live in a connection it destroys
     void Remove(Connection& c);
     void CancelAll();
     [[nodiscard]] ControlData BuildControl() const;
@@ -84,6 +85,7 @@ private:
     int restarts_ = 0;
     bool streamEnded_ = false;
     int64_t streamLength_ = 0;
+    int64_t unflushedBytes_ = 0;
     std::string lastError_;
     std::vector<EngineEvent> events_;
 

@@ -38,9 +38,13 @@ struct Completion {
 
 }  // namespace
 
-void CountTransferred(int64_t bytes) { gTransferred.fetch_add(bytes, std::memory_order_relaxed); }
+void CountTransferred(int64_t bytes) {
+    gTransferred.fetch_add(bytes, std::memory_order_relaxed);
+}
 
-int64_t TakeTransferred() { return gTransferred.exchange(0); }
+int64_t TakeTransferred() {
+    return gTransferred.exchange(0);
+}
 
 EngineThread& EngineThread::Instance() {
     static std::once_flag once;
@@ -88,7 +92,9 @@ bool EngineThread::RunAndWait(std::function<void()> command, int waitMs) {
                                    [&] { return completion->done; });
 }
 
-void EngineThread::Adopt(std::shared_ptr<EngineTask> task) { tasks_.push_back(std::move(task)); }
+void EngineThread::Adopt(std::shared_ptr<EngineTask> task) {
+    tasks_.push_back(std::move(task));
+}
 
 void EngineThread::Shutdown() {
     auto stopAll = [this] {

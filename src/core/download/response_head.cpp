@@ -64,7 +64,8 @@ void ResponseHead::Feed(std::string_view line) {
     const auto name = Trim(line.substr(0, colon));
     const auto value = Trim(line.substr(colon + 1));
     if (SameLetters(name, "content-range")) {
-        if (!ParseContentRange(value, rangeBegin, rangeLast, rangeTotal)) rangeBegin = rangeLast = rangeTotal = -1;
+        if (!ParseContentRange(value, rangeBegin, rangeLast, rangeTotal))
+            rangeBegin = rangeLast = rangeTotal = -1;
     } else if (SameLetters(name, "accept-ranges")) {
         acceptsRanges = SameLetters(value, "bytes");
     } else if (SameLetters(name, "etag")) {

@@ -4,7 +4,8 @@
 
 namespace lanyue {
 
-std::optional<EngineClock::time_point> RetryPolicy::AfterFailure(bool progressed, EngineClock::time_point now) {
+std::optional<EngineClock::time_point> RetryPolicy::AfterFailure(bool progressed,
+                                                                 EngineClock::time_point now) {
     if (progressed || failures_ == 0) {
         failures_ = 0;
         failingSince_ = now;

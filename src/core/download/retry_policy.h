@@ -17,7 +17,8 @@ public:
 
     // When to try again after a failed attempt (`progressed`: it wrote bytes before failing);
     // nothing when the connection should give up.
-    [[nodiscard]] std::optional<EngineClock::time_point> AfterFailure(bool progressed, EngineClock::time_point now);
+    [[nodiscard]] std::optional<EngineClock::time_point> AfterFailure(bool progressed,
+                                                                      EngineClock::time_point now);
     void Reset() { failures_ = 0; }
 
 private:

@@ -1,5 +1,7 @@
 #include "core/download/save_file.h"
 
+#include "core/download/disk_flusher.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +77,15 @@ bool SaveFile::Truncate(int64_t length, std::string& error) {
         error = Reason("size", errno);
         return false;
     }
+    return true;
+}
+
+bool SaveFile::FlushInBackground() {
+    if (fd_ < 0 || !regular_ || flushPending_->load()) return false;
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    flushPending_->store(true);
+    DiskFlusher::Instance().Flush(copy, flushPending_);
     return true;
 }
 

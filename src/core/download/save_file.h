@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace lanyue {
@@ -21,6 +23,9 @@ public:
     bool Reserve(int64_t length, std::string& error);
     bool WriteAt(const char* data, size_t size, int64_t offset, std::string& error);
     bool Truncate(int64_t length, std::string& error);
+    // Has what was written so far brought to the disk on another thread; false while an earlier
+    // request is still under way.
+    bool FlushInBackground();
     // Waits until the bytes written so far are on the disk.
     bool Flush(std::string& error);
     bool Close(std::string& error);
@@ -32,6 +37,7 @@ private:
     std::string Reason(const char* what, int err) const;
 
     int fd_ = -1;
+    std::shared_ptr<std::atomic<bool>> flushPending_ = std::make_shared<std::atomic<bool>>(false);
     bool regular_ = false;
     std::string path_;
 };
