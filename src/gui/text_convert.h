@@ -14,5 +14,9 @@ namespace lanyue {
 [[nodiscard]] inline std::string FromQString(const QString& text) {
     return Utf8ToGb18030(text.toStdString());
 }
+// Widths that the windows compute from text length count GB18030 bytes.
+[[nodiscard]] inline int GbByteLength(const QString& text) {
+    return static_cast<int>(FromQString(text).size());
+}
 
 }  // namespace lanyue

@@ -20,7 +20,8 @@ TEST(Cutters, TableOfCases) {
         {"missing long left marker", "abc", "nothere", "c", "", ""},
         {"empty left cuts before the first right", "abc]d", "", "]", "abc", "abc"},
         {"empty right gives empty", "abc", "a", "", "", ""},
-        {"keyed text exact case", Gbk("DUZuzi版本：3.11.12--"), Gbk("DUZuzi版本："), "-", "3.11.12", "3.11.12"},
+        {"keyed text exact case", Gbk("DUZuzi版本：3.11.12--"), Gbk("DUZuzi版本："), "-", "3.11.12",
+         "3.11.12"},
         {"right equals position after left", "ab", "a", "b", "", ""},
     };
     for (const auto& c : cases) {
@@ -59,7 +60,9 @@ TEST(Cutters, RemoveTexts) {
 TEST(Gbk, RoundTripAndBadBytes) {
     EXPECT_EQ(Gbk("发布日期："), "\xB7\xA2\xB2\xBC\xC8\xD5\xC6\xDA\xA3\xBA");
     EXPECT_EQ(Gb18030ToUtf8(Gbk("澜岳 ok")), "澜岳 ok");
-    EXPECT_EQ(Utf8ToGb18030("a\xFF" "b"), "a?b");
+    EXPECT_EQ(Utf8ToGb18030("a\xFF"
+                            "b"),
+              "a?b");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     QString runFolder = "/opt/lanyue";
     QString currentFolder = "/tmp";
     std::vector<int> exitCodes;
+    // Called when a window asks for the process list (the launcher's first act).
+    std::function<void()> onProcessNames;
 
     int MessageBox(QWidget*, const QString& text, int flags, const QString& title) override {
         messages.push_back({text, flags, title});
@@ -95,7 +98,10 @@ public:
         ranHidden << (program + " " + arguments.join(' '));
     }
     void ProcessEvents() override {}
-    QStringList ProcessNames() const override { return processNames; }
+    QStringList ProcessNames() const override {
+        if (onProcessNames) onProcessNames();
+        return processNames;
+    }
     QString OwnFileName() const override { return ownFileName; }
     QString RunFolder() const override { return runFolder; }
     QString CurrentFolder() const override { return currentFolder; }

@@ -22,7 +22,8 @@ public:
     void Start() {
         port_ = http.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http.listen_after_bind(); });
-        // cpp-httplib 0.11 has no wait_until_ready(); is_running() turns true once it listens.
+        // The socket already listens; waiting for the accept loop keeps Stop() from
+        // racing ahead of it.
         while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Stop() {

@@ -15,6 +15,8 @@ struct RomEntry {
     std::string lineFile;
     std::string cardUrl;
     std::string cardFile;
+
+    bool operator==(const RomEntry&) const = default;
 };
 
 using RomColumns = std::array<RomEntry, 4>;
@@ -22,14 +24,17 @@ using RomColumns = std::array<RomEntry, 4>;
 struct ChannelFill {
     std::string latest;  // the latest-release line, GB18030
     RomColumns entries;
+    // False when the entries came from the information page alone, which carries no
+    // dates: the window's date labels then keep what they show.
+    bool datesRead = false;
 };
 
 // Walks a list page (GB18030) with the channel's title marker (GB18030).
 [[nodiscard]] RomColumns ListPageWalk(const std::string& page, const std::string& marker);
 
 // Entries from the information page's keys; `dates` are kept as given.
-[[nodiscard]] RomColumns FallbackFill(const std::string& infoText, const PhoneModel& model, RomChannel channel,
-                                      RomColumns entries = {});
+[[nodiscard]] RomColumns FallbackFill(const std::string& infoText, const PhoneModel& model,
+                                      RomChannel channel, RomColumns entries = {});
 
 // Reads the model's list page for the channel (rom_site + list path) and fills it,
 // falling back to the shared information page text.

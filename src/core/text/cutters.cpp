@@ -32,17 +32,14 @@ size_t CharWidth(std::string_view s, size_t i) {
     return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
 
-std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
-    out.reserve(text.size());
     size_t start = 0;
-    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, start)) {
-        out.append(text, start, p - start);
-        out.append(to);
+    for (size_t p = text.find(from); p != std::string_view::npos; p = text.find(from, start)) {
+        out.append(text.substr(start, p - start)).append(to);
         start = p + from.size();
     }
-    out.append(text, start, std::string::npos);
-    return out;
+    return out.append(text.substr(start));
 }
 
 }  // namespace

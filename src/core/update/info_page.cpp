@@ -31,8 +31,13 @@ std::string CutOnlineVersion(const std::string& pageText) {
 }
 
 std::string CutUpdateLine(const std::string& pageText, int number) {
-    std::string key = Gbk("DUZuzi更新信息" + std::to_string(number) + "：");
-    return TextAfterMarker(pageText, key, "-");
+    static const auto keys = [] {
+        std::array<std::string, 10> k;
+        for (int i = 1; i <= 10; ++i) k[i - 1] = Gbk("DUZuzi更新信息" + std::to_string(i) + "：");
+        return k;
+    }();
+    if (number < 1 || number > 10) return {};
+    return TextAfterMarker(pageText, keys[number - 1], "-");
 }
 
 std::string CutPermanentLink(const std::string& pageText) {
@@ -40,7 +45,9 @@ std::string CutPermanentLink(const std::string& pageText) {
     return "http://" + TextAfterMarker(pageText, key, "+");
 }
 
-void ReloadInfoPageText(InfoPage& page) { page.text = FetchUtf8Text(ActiveEndpoints().updatePage); }
+void ReloadInfoPageText(InfoPage& page) {
+    page.text = FetchUtf8Text(ActiveEndpoints().updatePage);
+}
 
 InfoLoadOutcome LoadInfoPage(InfoPage& page) {
     if (!UrlReachable(ActiveEndpoints().connectionTest)) return InfoLoadOutcome::NoConnection;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "gui/app/engine_registry.h"
+
 namespace lanyue {
 
 // What the forms passed through hidden controls of the main window.
@@ -18,6 +20,7 @@ struct AppState {
     QString lastDownloadPath;    // 编辑框26
     QString permanentLink;       // 永久下载短网址设置编辑框
     QString onlineVersion;       // 标签28
+    EngineRegistry engines;      // released by the exit routine
 };
 
 }  // namespace lanyue

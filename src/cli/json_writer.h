@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lanyue::cli {
+
+// A JSON string literal (quotes included) of UTF-8 text.
+[[nodiscard]] std::string JsonString(std::string_view utf8);
+
+}  // namespace lanyue::cli

@@ -1,0 +1,77 @@
+#include "core/text/http_transfer.h"
+
+#include "core/text/cookie_jar.h"
+#include "core/text/curl_setup.h"
+
+namespace lanyue {
+namespace {
+
+size_t AppendBody(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// Keeps the header block of the latest answer only: every status line starts a new
+// block, so interim answers and followed redirects drop out.
+size_t AppendHeader(char* data, size_t size, size_t count, void* out) {
+    auto* block = static_cast<std::string*>(out);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) block->clear();
+    block->append(line);
+    return size * count;
+}
+
+curl_slist* HeaderList(const HttpTransfer& t) {
+    curl_slist* list = nullptr;
+    for (const auto& line : t.headerLines) list = curl_slist_append(list, line.c_str());
+    // The request goes out as one piece, without waiting for a 100 Continue.
+    list = curl_slist_append(list, "Expect:");
+    return list;
+}
+
+}  // namespace
+
+HttpAnswer PerformTransfer(const HttpTransfer& t) {
+    HttpAnswer answer;
+    EnsureCurlGlobalInit();
+    CURL* easy = curl_easy_init();
+    if (!easy) return answer;
+    curl_slist* headers = HeaderList(t);
+
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, t.secure ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.followRedirects ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, t.agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, t.proxy.empty() ? "" : ("http://" + t.proxy).c_str());
+    if (t.post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, t.body.data());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    std::string jar = t.useCookieJar ? CookieJarPath() : std::string();
+    if (t.useCookieJar) {
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, jar.c_str());
+        if (!jar.empty()) curl_easy_setopt(easy, CURLOPT_COOKIEJAR, jar.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, AppendHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer.rawHeaders);
+    ApplyRequestTimeouts(easy);
+
+    (void)curl_easy_perform(easy);  // a failed send or read keeps what arrived
+    curl_easy_cleanup(easy);        // writes the jar
+    curl_slist_free_all(headers);
+    return answer;
+}
+
+}  // namespace lanyue

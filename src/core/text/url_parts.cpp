@@ -1,0 +1,71 @@
+#include "core/text/url_parts.h"
+
+#include <cstdlib>
+
+#include "core/text/cutters.h"
+#include "core/text/gbk.h"
+
+namespace lanyue {
+
+std::string TrimBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    auto b = text.find_first_not_of(kBlanks);
+    if (b == std::string_view::npos) return {};
+    auto e = text.find_last_not_of(kBlanks);
+    return std::string(text.substr(b, e - b + 1));
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (IsLeadByte(c) && i + 1 < out.size()) {
+            ++i;
+        } else if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c + 32);
+        }
+    }
+    return out;
+}
+
+std::string UrlHost(std::string_view address, bool lastTwoLabels, bool keepPort) {
+    std::string a = AsciiLower(address);
+    if (a.empty() || a.back() != '/') a += '/';
+    std::string scheme = a.compare(0, 8, "https://") == 0 ? "https://" : "http://";
+    if (scheme == "http://" && a.find("http://") == std::string::npos) a = scheme + a;
+    std::string host = TextBetween(a, scheme, "/");
+    if (lastTwoLabels) {
+        auto last = host.rfind('.');
+        if (last != std::string::npos && last > 0) {
+            auto before = host.rfind('.', last - 1);
+            if (before != std::string::npos) host.erase(0, before + 1);
+        }
+    }
+    if (!keepPort) {
+        auto colon = host.find(':');
+        if (colon != std::string::npos) host.resize(colon);
+    }
+    return host;
+}
+
+int UrlPort(std::string_view address) {
+    std::string host = UrlHost(address, false, true);
+    auto colon = host.rfind(':');
+    if (colon == std::string::npos) return AsciiLower(address.substr(0, 5)) == "https" ? 443 : 80;
+    return std::atoi(host.c_str() + colon + 1);
+}
+
+std::string UrlPath(std::string_view address) {
+    long hostAt = FindText(address, UrlHost(address), 1, true);
+    long slash = FindText(address, "/", hostAt, false);
+    if (slash == -1) return "/";
+    return std::string(address.substr(static_cast<size_t>(slash - 1)));
+}
+
+std::string TextAfterColon(std::string_view line) {
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    return TrimBlanks(line.substr(colon + 1));
+}
+
+}  // namespace lanyue

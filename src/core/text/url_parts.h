@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lanyue {
+
+// Host of an address, lower-cased; "http://" is assumed when the address names no
+// scheme. `lastTwoLabels` keeps only the last two dot-separated labels; the port is
+// cut off unless `keepPort`.
+[[nodiscard]] std::string UrlHost(std::string_view address, bool lastTwoLabels = false,
+                                  bool keepPort = false);
+
+// The port written after the host, else 443 for https addresses and 80 otherwise.
+[[nodiscard]] int UrlPort(std::string_view address);
+
+// Everything from the first "/" behind the host, as written; "/" when there is none.
+[[nodiscard]] std::string UrlPath(std::string_view address);
+
+// Everything after the first ":" of a line, trimmed; empty without a colon.
+[[nodiscard]] std::string TextAfterColon(std::string_view line);
+
+// Blanks, tabs and line ends cut from both ends.
+[[nodiscard]] std::string TrimBlanks(std::string_view text);
+
+// ASCII letters lower-cased; the bytes of double-byte characters are left alone.
+[[nodiscard]] std::string AsciiLower(std::string_view text);
+
+}  // namespace lanyue

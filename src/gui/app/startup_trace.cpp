@@ -1,0 +1,24 @@
+#include "gui/app/startup_trace.h"
+
+#include <QEvent>
+#include <cstdio>
+
+#include "gui/app/main_window.h"
+
+namespace lanyue {
+
+void StartupTrace::AttachIfAsked(MainWindow& window) {
+    if (qEnvironmentVariableIsEmpty("LANYUE_STARTUP_TRACE")) return;
+    window.installEventFilter(new StartupTrace(&window));
+}
+
+bool StartupTrace::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        std::printf("main-window-shown\n");
+        std::fflush(stdout);
+        watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lanyue

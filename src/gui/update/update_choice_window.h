@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace lanyue {
+
+class Host;
+struct AppState;
+
+// Offers the three ways to the new version. Every way out of it ends the program.
+class UpdateChoiceWindow : public QDialog {
+    Q_OBJECT
+public:
+    UpdateChoiceWindow(Host& host, AppState& state, QWidget* parent);
+
+    void OpenPageClicked();  // 按钮2
+    void CopyLinkClicked();  // 按钮3
+    void CopyUnlockTick();   // 时钟1
+
+    void done(int result) override;
+
+private:
+    Host& host_;
+    AppState& state_;
+    QPushButton* autoUpdateButton_;
+    QPushButton* openPageButton_;
+    QPushButton* copyButton_;
+    QLabel* hintLabel_;
+    QLineEdit* linkEdit_;
+    QTimer* copyUnlockTimer_;
+};
+
+}  // namespace lanyue

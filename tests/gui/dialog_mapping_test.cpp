@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "gui/app/dialog_mapping.h"
+#include "gui/app/host.h"
+
+namespace lanyue::test {
+namespace {
+
+TEST(MessageBoxSpec, FlagSetsGiveButtonsAndIcons) {
+    using B = QMessageBox;
+    const struct {
+        int flags;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {MessageFlags::Ok, B::Ok, B::NoIcon},
+        {MessageFlags::YesNo, B::Yes | B::No, B::NoIcon},
+        {MessageFlags::Stop, B::Ok, B::Critical},
+        {MessageFlags::Information, B::Ok, B::Information},
+        {MessageFlags::YesNoInformation, B::Yes | B::No, B::Information},
+        {1, B::Ok | B::Cancel, B::NoIcon},
+        {2 + 48, B::Abort | B::Retry | B::Ignore, B::Warning},
+        {3 + 32, B::Yes | B::No | B::Cancel, B::Question},
+        {5, B::Retry | B::Cancel, B::NoIcon},
+    };
+    for (const auto& c : cases) {
+        MessageBoxSpec spec = MessageBoxSpecFor(c.flags);
+        EXPECT_EQ(spec.buttons, c.buttons) << c.flags;
+        EXPECT_EQ(spec.icon, c.icon) << c.flags;
+        EXPECT_TRUE(spec.buttons.testFlag(spec.defaultButton)) << c.flags;
+    }
+}
+
+TEST(MessageBoxSpec, AnswersAreNumberedFromZero) {
+    using B = QMessageBox;
+    EXPECT_EQ(AnswerNumber(B::Ok), 0);
+    EXPECT_EQ(AnswerNumber(B::Cancel), 1);
+    EXPECT_EQ(AnswerNumber(B::Abort), 2);
+    EXPECT_EQ(AnswerNumber(B::Retry), 3);
+    EXPECT_EQ(AnswerNumber(B::Ignore), 4);
+    EXPECT_EQ(AnswerNumber(B::Yes), Answer::Yes);
+    EXPECT_EQ(AnswerNumber(B::No), Answer::No);
+    EXPECT_EQ(AnswerNumber(B::NoButton), Answer::Cancel);
+}
+
+TEST(SaveDialogFilter, PairsBecomeNameFilters) {
+    EXPECT_EQ(SaveDialogNameFilters("*.zip|*.*.zip"), QStringList{"*.zip (*.*.zip)"});
+    EXPECT_EQ(SaveDialogNameFilters("线刷包|*.tgz|所有文件|*.*"),
+              (QStringList{"线刷包 (*.tgz)", "所有文件 (*.*)"}));
+    EXPECT_EQ(SaveDialogNameFilters("图片|*.png;*.jpg"), QStringList{"图片 (*.png *.jpg)"});
+    EXPECT_TRUE(SaveDialogNameFilters("").isEmpty());
+}
+
+}  // namespace
+}  // namespace lanyue::test
