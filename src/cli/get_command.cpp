@@ -1,11 +1,191 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+
 #include "cli/commands.h"
+#include "core/download/control_file.h"
+#include "core/download/download_engine.h"
+#include "core/download/progress.h"
 
 namespace lanyue::cli {
+namespace {
 
-// Placeholder registration until the command is built; it refuses to run.
+constexpr int kFailed = 1;
+constexpr int kInterrupted = 130;
+
+struct GetOptions {
+    std::string url;
+    std::string output;
+    int connections = 10;
+};
+
+// Written by the signal handler and by the engine's Ended callback; read by the main loop.
+int gWakeFd = -1;
+
+void OnInterrupt(int) {
+    const char byte = 'i';
+    [[maybe_unused]] auto n = ::write(gWakeFd, &byte, 1);
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The address's last path component, %-escapes undone; "download" when there is none.
+std::string DefaultFileName(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = path.find("://");
+    if (scheme != std::string::npos) {
+        const auto slash = path.find('/', scheme + 3);
+        path = slash == std::string::npos ? std::string() : path.substr(slash);
+    }
+    const std::string last = path.substr(path.find_last_of('/') + 1);
+    std::string name;
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
+            HexValue(last[i + 2]) >= 0) {
+            name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
+            i += 2;
+        } else {
+            name += last[i];
+        }
+    }
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return "download";
+    return name;
+}
+
+struct Outcome {
+    std::mutex mutex;
+    bool ended = false;
+    EngineEvent event;
+};
+
+std::string ProgressLine(int64_t size, int64_t done, int64_t speed, int64_t totalSpeed) {
+    const ProgressTexts t = ComputeProgressTexts(
+        size, [done] { return done; }, speed, totalSpeed, true);
+    return t.size + "  " + t.downloaded + "  " + t.remaining + "  " + t.speed + " " + t.remainingTime +
+           "  [" + t.hiddenTotal + " / " + t.hiddenRemaining + "]";
+}
+
+class LinePrinter {
+public:
+    LinePrinter() : terminal_(::isatty(STDOUT_FILENO) == 1) {}
+    void Show(const std::string& line) {
+        if (terminal_)
+            std::cout << "\r" << line << "\x1b[K" << std::flush;
+        else
+            std::cout << line << "\n" << std::flush;
+    }
+    void Done() {
+        if (terminal_) std::cout << "\n" << std::flush;
+    }
+
+private:
+    bool terminal_;
+};
+
+int RunGet(const GetOptions& options) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "lanyue-cli: cannot create a pipe\n";
+        return kFailed;
+    }
+    gWakeFd = pipeFds[1];
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    const std::string output = options.output.empty() ? DefaultFileName(options.url) : options.output;
+    auto size = std::make_shared<std::atomic<int64_t>>(0);
+    auto outcome = std::make_shared<Outcome>();
+    const int wakeFd = pipeFds[1];
+
+    DownloadTask task;
+    task.Url = options.url;
+    task.SavePath = output;
+    task.Connections = options.connections;
+    // A terminal download may be a fast local one: large reads keep the engine's overhead small.
+    task.ReadChunkBytes = 256 * 1024;
+    task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
+        if (e.kind == CallbackKind::SizeKnown) {
+            size->store(e.value);
+        } else if (e.kind == CallbackKind::Ended) {
+            std::lock_guard lock(outcome->mutex);
+            outcome->ended = true;
+            outcome->event = e;
+            const char byte = 'e';
+            [[maybe_unused]] auto n = ::write(wakeFd, &byte, 1);
+        }
+    };
+
+    DownloadEngine engine;
+    if (std::filesystem::exists(ControlFilePath(output)))
+        engine.ResumeTask(task, ResumeState{});
+    else
+        engine.AddTask(task);
+
+    LinePrinter printer;
+    while (true) {
+        pollfd wake{pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&wake, 1, 1000);
+        char byte = 0;
+        if (ready > 0 && ::read(pipeFds[0], &byte, 1) == 1) {
+            if (byte == 'i') {
+                ResumeState state;
+                engine.GetTaskData(state);
+                engine.StopTask(state);
+                printer.Done();
+                std::cerr << "lanyue-cli: stopped; run the same command again to resume\n";
+                return kInterrupted;
+            }
+            break;
+        }
+        printer.Show(
+            ProgressLine(size->load(), engine.DoneLength(), engine.Speed(), DownloadEngine::TotalSpeed()));
+    }
+
+    EngineEvent ended;
+    {
+        std::lock_guard lock(outcome->mutex);
+        ended = outcome->event;
+    }
+    if (!ended.complete) {
+        printer.Done();
+        std::cerr << "lanyue-cli: " << ended.error << "\n";
+        return kFailed;
+    }
+    printer.Show(ProgressLine(size->load(), ended.value, engine.Speed(), DownloadEngine::TotalSpeed()));
+    printer.Done();
+    return 0;
+}
+
+}  // namespace
+
 Command AddGetCommand(CLI::App& app) {
-    auto* sub = app.add_subcommand("get", "(not built yet)");
-    return {sub, [] { return kBadInput; }};
+    auto* sub =
+        app.add_subcommand("get", "Download a file with the segmented engine (Ctrl-C stops, rerun resumes)");
+    auto options = std::make_shared<GetOptions>();
+    sub->add_option("URL", options->url, "http, https or ftp address")->required();
+    sub->add_option("-o,--output", options->output,
+                    "file to write (default: the address's last path component)");
+    sub->add_option("-x,--connections", options->connections, "parallel connections (default 10)")
+        ->check(CLI::Range(1, 64));
+    return {sub, [options] { return RunGet(*options); }};
 }
 
 }  // namespace lanyue::cli

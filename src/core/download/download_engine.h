@@ -45,9 +45,13 @@ public:
     DownloadEngine(const DownloadEngine&) = delete;
     DownloadEngine& operator=(const DownloadEngine&) = delete;
 
+    // Starts afresh: an existing file at SavePath is emptied, a stale control file dropped.
     void AddTask(const DownloadTask& task);
     void GetTaskData(ResumeState& state) const;
+    // Leaves the partial file and its control file; no Ended event follows a stop or a release.
     void StopTask(ResumeState& state, int mode = 2);
+    // Continues from `state`, or from the control file beside SavePath when `state` is empty;
+    // starts from zero when neither fits the file on the server.
     void ResumeTask(const DownloadTask& task, const ResumeState& state);
     [[nodiscard]] int64_t DoneLength() const;  // 0 without a task and once it has ended
     [[nodiscard]] int64_t Speed();              // bytes since the previous call on this engine

@@ -1,0 +1,126 @@
+#include "core/download/connection.h"
+
+#include <algorithm>
+
+#include "core/download/download_address.h"
+#include "core/download/download_engine.h"
+#include "core/download/engine_task.h"
+
+namespace lanyue {
+namespace {
+
+constexpr long kMinBufferBytes = 1024;
+constexpr long kMaxBufferBytes = 512 * 1024;  // libcurl's own ceiling
+
+}  // namespace
+
+Connection::Connection(EngineTask& owner, const DownloadTask& options)
+    : retry(std::chrono::milliseconds(options.Timeouts[2])), owner_(owner), easy_(curl_easy_init()) {
+    if (!easy_) return;
+    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, kDownloadProtocols);
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, kDownloadProtocols);
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+    // Throttles are per connection: HTTP/2 would fold every range into one of them.
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Lanyue/3.11");
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
+                     std::clamp(static_cast<long>(options.ReadChunkBytes), kMinBufferBytes, kMaxBufferBytes));
+    if (options.Timeouts[0] > 0)
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.Timeouts[0]});
+    if (options.Timeouts[1] > 0) {
+        // A connection that brings nothing for this long is dropped and retried.
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, (long{options.Timeouts[1]} + 999) / 1000));
+    }
+}
+
+Connection::~Connection() {
+    if (easy_) curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+}
+
+bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, int64_t askEnd,
+                       const std::string& ifRange) {
+    if (!easy_) return false;
+    headChecked = false;
+    verdict = AnswerVerdict::Accept;
+    reason.clear();
+    reachedEnd = false;
+    wrote = false;
+    waiting = false;
+    head_ = ResponseHead{};
+    errorText_[0] = '\0';
+
+    if (url_ != url) {
+        url_ = url;
+        curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    }
+    if (ranged) {
+        range_ = std::to_string(pos) + "-";
+        if (askEnd != kUnknownEnd) range_ += std::to_string(askEnd - 1);
+        curl_easy_setopt(easy_, CURLOPT_RANGE, range_.c_str());
+    } else {
+        curl_easy_setopt(easy_, CURLOPT_RANGE, nullptr);
+    }
+    curl_slist_free_all(headers_);
+    headers_ = nullptr;
+    if (!ifRange.empty()) headers_ = curl_slist_append(nullptr, ("If-Range: " + ifRange).c_str());
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+
+    running_ = curl_multi_add_handle(multi, easy_) == CURLM_OK;
+    return running_;
+}
+
+void Connection::Detach(CURLM* multi) {
+    if (running_) curl_multi_remove_handle(multi, easy_);
+    running_ = false;
+}
+
+bool Connection::AnswerEndedBeforeRange() const {
+    return headChecked && head_.rangeLast >= 0 && pos == head_.rangeLast + 1 && pos < end;
+}
+
+std::string Connection::CurlReason(CURLcode code) const {
+    return errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(code));
+}
+
+size_t Connection::OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto& c = *static_cast<Connection*>(self);
+    c.head_.Feed(std::string_view(data, size * count));
+    return size * count;
+}
+
+size_t Connection::OnWrite(char* data, size_t size, size_t count, void* self) {
+    auto& c = *static_cast<Connection*>(self);
+    const size_t n = size * count;
+    if (!c.headChecked) {
+        c.headChecked = true;
+        c.verdict = c.owner_.CheckHead(c);
+        if (c.verdict != AnswerVerdict::Accept) return 0;  // ends the attempt
+    }
+    const int64_t room = std::max<int64_t>(c.end - c.pos, 0);
+    const size_t take = static_cast<int64_t>(n) > room ? static_cast<size_t>(room) : n;
+    if (take > 0) {
+        if (!c.owner_.Store(data, take, c.pos, c)) {
+            c.verdict = AnswerVerdict::Fatal;
+            return 0;
+        }
+        c.pos += static_cast<int64_t>(take);
+        c.wrote = true;
+    }
+    // Anything past `end` belongs to another connection: end this attempt here.
+    if (take < n) c.reachedEnd = true;
+    return take;
+}
+
+}  // namespace lanyue

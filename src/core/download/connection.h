@@ -1,0 +1,77 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "core/download/answer_reading.h"
+#include "core/download/response_head.h"
+#include "core/download/retry_policy.h"
+
+namespace lanyue {
+
+class EngineTask;
+struct DownloadTask;
+
+// The end of a range while the file's length is unknown.
+inline constexpr int64_t kUnknownEnd = std::numeric_limits<int64_t>::max();
+
+// One transfer slot of a task: a libcurl easy handle that fetches [pos, end) of the file, attempt
+// after attempt. `end` may shrink while it runs (a free connection took the upper half); the
+// write callback stops at it.
+class Connection {
+public:
+    Connection(EngineTask& owner, const DownloadTask& options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Starts an attempt that asks for [pos, askEnd), or without a Range header at all (`ranged`
+    // false). `ifRange` is sent as If-Range when not empty.
+    bool Begin(CURLM* multi, const std::string& url, bool ranged, int64_t askEnd, const std::string& ifRange);
+    // The answer ended cleanly where the server said its range ends, short of `end`: the next
+    // attempt goes on from there.
+    [[nodiscard]] bool AnswerEndedBeforeRange() const;
+    // Takes the attempt off the multi handle, finished or not.
+    void Detach(CURLM* multi);
+
+    [[nodiscard]] CURL* Easy() const { return easy_; }
+    [[nodiscard]] bool Running() const { return running_; }
+    [[nodiscard]] EngineTask& Owner() const { return owner_; }
+    [[nodiscard]] const ResponseHead& Head() const { return head_; }
+    [[nodiscard]] std::string CurlReason(CURLcode code) const;
+
+    int64_t pos = 0;
+    int64_t end = kUnknownEnd;
+    bool probe = false;  // its answer decides length and Range support
+
+    // The outcome of the current attempt.
+    bool headChecked = false;
+    AnswerVerdict verdict = AnswerVerdict::Accept;
+    std::string reason;       // for Retry, Fatal and Restart
+    bool reachedEnd = false;  // cut off at `end`
+    bool wrote = false;
+
+    // Between attempts.
+    RetryPolicy retry;
+    bool waiting = false;
+    EngineClock::time_point retryAt{};
+
+private:
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+
+    EngineTask& owner_;
+    CURL* easy_ = nullptr;
+    curl_slist* headers_ = nullptr;
+    bool running_ = false;
+    ResponseHead head_;
+    std::string url_;
+    std::string range_;
+    char errorText_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace lanyue

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace lanyue {
+
+// Waits for files to reach the disk on a thread of its own while downloads go on, so the wait
+// that ends a download covers only its last bytes.
+class DiskFlusher {
+public:
+    static DiskFlusher& Instance();
+
+    // Takes `fd` (a duplicate of the download's descriptor), waits until its data is on the disk,
+    // closes it and clears `pending`.
+    void Flush(int fd, std::shared_ptr<std::atomic<bool>> pending);
+
+private:
+    DiskFlusher();
+    void Loop();
+
+    struct Job {
+        int fd;
+        std::shared_ptr<std::atomic<bool>> pending;
+    };
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Job> jobs_;
+};
+
+}  // namespace lanyue

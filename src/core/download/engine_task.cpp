@@ -1,0 +1,440 @@
+#include "core/download/engine_task.h"
+
+#include <algorithm>
+
+#include "core/download/download_address.h"
+#include "core/download/engine_thread.h"
+#include "core/download/work_sharing.h"
+
+namespace lanyue {
+namespace {
+
+constexpr int kMaxRestarts = 3;  // times a download may start over because the file changed
+constexpr int kMaxConnections = 64;
+constexpr int64_t kProbeBytes = kMinRangeBytes;
+// Written bytes are brought to the disk in the background in steps of this size, so the wait for
+// the disk that ends a download stays short.
+constexpr int64_t kBackgroundFlushBytes = 32 << 20;
+
+// Failures that another attempt cannot mend.
+bool Hopeless(CURLcode code) {
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_LOGIN_DENIED:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_FILESIZE_EXCEEDED:
+        case CURLE_WRITE_ERROR:
+        case CURLE_OUT_OF_MEMORY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+EngineTask::EngineTask(CURLM* multi, DownloadTask options, std::optional<ControlData> resume)
+    : multi_(multi), options_(std::move(options)), resume_(std::move(resume)), file_(options_.SavePath) {
+    allowedConnections_ = std::clamp(options_.Connections, 1, kMaxConnections);
+}
+
+EngineTask::~EngineTask() = default;
+
+void EngineTask::Start() {
+    if (state_ != State::Idle) return;
+    if (const auto bad = CheckDownloadAddress(options_.Url); !bad.empty()) {
+        Fail(bad);
+        return;
+    }
+    scheme_ = DownloadScheme(options_.Url);
+    if (resume_) {
+        const auto& r = *resume_;
+        // Without validators only the same address vouches that the bytes on disk belong to this file.
+        const bool sameSource = r.url == options_.Url || !r.etag.empty() || !r.lastModified.empty();
+        if (!r.acceptsRanges || r.length <= 0 || !sameSource || scheme_ == "ftp") resume_.reset();
+    }
+    if (resume_ && !file_.OpenForResume(resume_->length)) resume_.reset();
+    if (!resume_) {
+        std::string error;
+        if (!file_.OpenFresh(error)) {
+            Fail(error);
+            return;
+        }
+        StartProbe(0);
+        return;
+    }
+    const auto gaps = RangesMissing(resume_->completed, resume_->length);
+    done_ = resume_->length - TotalSize(gaps);
+    if (gaps.empty()) {
+        // Every byte was already on disk when it stopped.
+        identity_ = *resume_;
+        resume_.reset();
+        state_ = State::Running;
+        Emit(CallbackKind::SizeKnown, identity_.length, false, {});
+        return;
+    }
+    StartProbe(gaps.front().begin);
+}
+
+void EngineTask::StartProbe(int64_t from) {
+    auto c = std::make_unique<Connection>(*this, options_);
+    c->probe = true;
+    c->pos = from;
+    c->end = kUnknownEnd;
+    connections_.push_back(std::move(c));
+    state_ = State::Probing;
+    if (!Launch(*connections_.back())) Fail("cannot open a connection");
+}
+
+bool EngineTask::Launch(Connection& c) {
+    const bool ranged = scheme_ != "ftp";
+    // The first answer only has to tell length and Range support; asking for a bounded range
+    // keeps its connection reusable and never fetches past the piece this connection will own.
+    const int64_t askEnd = c.probe ? c.pos + kProbeBytes : c.end;
+    return c.Begin(multi_, options_.Url, ranged, askEnd, c.probe && resume_ ? IfRangeValue() : std::string());
+}
+
+std::string EngineTask::IfRangeValue() const {
+    // If-Range takes only a strong validator.
+    if (!resume_->etag.empty() && resume_->etag.rfind("W/", 0) != 0) return resume_->etag;
+    return resume_->lastModified;
+}
+
+AnswerVerdict EngineTask::CheckHead(Connection& c) {
+    AnswerFacts facts;
+    facts.ftp = scheme_ == "ftp";
+    facts.head = c.Head();
+    facts.askedFrom = c.pos;
+    curl_easy_getinfo(c.Easy(), CURLINFO_RESPONSE_CODE, &facts.status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(c.Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    facts.contentLength = length;
+    if (!c.probe) {
+        const auto reading = ReadRangeAnswer(facts, identity_.length);
+        c.reason = reading.reason;
+        return reading.verdict;
+    }
+    const auto reading = ReadFirstAnswer(facts, resume_ ? resume_->length : -1, restarts_ < kMaxRestarts);
+    if (reading.verdict != AnswerVerdict::Accept) {
+        c.reason = reading.reason;
+        return reading.verdict;
+    }
+    if (resume_ && !reading.ranges) {
+        // What is on disk cannot be continued: this answer starts the file again from byte 0.
+        resume_.reset();
+        c.pos = 0;
+        std::string error;
+        if (!file_.StartAgain(error)) {
+            c.reason = error;
+            return AnswerVerdict::Fatal;
+        }
+    }
+    identity_.acceptsRanges = reading.ranges;
+    identity_.etag = facts.head.etag;
+    identity_.lastModified = facts.head.lastModified;
+    return SetUpFile(reading.length, c);
+}
+
+AnswerVerdict EngineTask::SetUpFile(int64_t length, Connection& c) {
+    identity_.url = options_.Url;
+    identity_.length = length;
+    std::string error;
+    if (length >= 0 && !file_.Reserve(length, error)) {
+        c.reason = error;
+        return AnswerVerdict::Fatal;
+    }
+    pending_.clear();
+    if (identity_.acceptsRanges && length > 0) {
+        const std::vector<ByteRange> gaps =
+            resume_ ? RangesMissing(resume_->completed, length) : std::vector<ByteRange>{{0, length}};
+        const auto pieces = PlanRanges(gaps, allowedConnections_);
+        if (pieces.empty() || pieces.front().begin != c.pos) {
+            c.reason = "the partial download does not match the server's file";
+            return AnswerVerdict::Restart;
+        }
+        done_ = length - TotalSize(gaps);
+        // The probe goes on with the piece it is already fetching.
+        c.end = pieces.front().end;
+        c.probe = false;
+        pending_.assign(pieces.begin() + 1, pieces.end());
+    } else {
+        done_ = 0;
+        c.end = length >= 0 ? length : kUnknownEnd;
+    }
+    resume_.reset();
+    state_ = State::Running;
+    if (length >= 0) Emit(CallbackKind::SizeKnown, length, false, {});
+    return AnswerVerdict::Accept;
+}
+
+bool EngineTask::Store(const char* data, size_t size, int64_t offset, Connection& c) {
+    std::string error;
+    if (!file_.WriteAt(data, size, offset, error)) {
+        c.reason = error;
+        return false;
+    }
+    const auto n = static_cast<int64_t>(size);
+    unflushedBytes_ += n;
+    if (unflushedBytes_ >= kBackgroundFlushBytes && file_.FlushInBackground()) unflushedBytes_ = 0;
+    done_.fetch_add(n, std::memory_order_relaxed);
+    speedBytes_.fetch_add(n, std::memory_order_relaxed);
+    CountTransferred(n);
+    return true;
+}
+
+void EngineTask::OnTransferDone(Connection& c, CURLcode result) {
+    c.Detach(multi_);
+    if (Over()) return;
+    if (!c.headChecked && result == CURLE_OK) {
+        // An answer without a body never reached the write callback.
+        c.headChecked = true;
+        c.verdict = CheckHead(c);
+    }
+    switch (c.verdict) {
+        case AnswerVerdict::Fatal:
+            Fail(c.reason);
+            return;
+        case AnswerVerdict::Restart:
+            Restart(c.reason);
+            return;
+        case AnswerVerdict::Retry:
+            Retry(c, c.reason);
+            return;
+        case AnswerVerdict::Accept:
+            break;
+    }
+    if (c.reachedEnd || (result == CURLE_OK && c.pos >= c.end)) {
+        RangeDone(c);
+    } else if (result == CURLE_OK && c.end == kUnknownEnd) {
+        streamLength_ = c.pos;  // a clean end of a stream without announced length
+        Remove(c);
+    } else if (result == CURLE_OK && c.AnswerEndedBeforeRange()) {
+        if (!Launch(c)) Fail("cannot open a connection");
+    } else if (result == CURLE_OK) {
+        Retry(c, "the connection closed before its range was complete");
+    } else if (Hopeless(result)) {
+        Fail(c.CurlReason(result));
+    } else {
+        Retry(c, c.CurlReason(result));
+    }
+}
+
+void EngineTask::RangeDone(Connection& c) {
+    c.retry.Reset();
+    if (auto next = TakeWork(c)) {
+        c.pos = next->begin;
+        c.end = next->end;
+        c.probe = false;
+        if (!Launch(c)) Fail("cannot open a connection");
+        return;
+    }
+    Remove(c);
+}
+
+std::optional<ByteRange> EngineTask::TakeWork(Connection& taker) {
+    if (!pending_.empty()) {
+        const ByteRange next = pending_.front();
+        pending_.pop_front();
+        return next;
+    }
+    if (!identity_.acceptsRanges) return std::nullopt;
+    return TakeOverHalf(connections_, taker);
+}
+
+void EngineTask::Retry(Connection& c, std::string reason) {
+    lastError_ = std::move(reason);
+    const auto now = EngineClock::now();
+    const auto next = c.retry.AfterFailure(c.wrote, now);
+    if (!next) {
+        GiveUp(c);
+        return;
+    }
+    if (c.probe) {
+        // Without ranges there is no byte to continue from: the next answer starts the file again.
+        if (!resume_) {
+            c.pos = 0;
+            done_ = 0;
+        }
+        c.end = kUnknownEnd;
+        state_ = State::Probing;
+    }
+    c.waiting = true;
+    c.retryAt = *next;
+}
+
+void EngineTask::GiveUp(Connection& c) {
+    if (c.probe || state_ != State::Running) {
+        Fail(lastError_);
+        return;
+    }
+    if (c.pos < c.end) pending_.push_front({c.pos, c.end});
+    Remove(c);
+    // The server may allow fewer connections than asked for: the others take over the range.
+    if (--allowedConnections_ <= 0) Fail(lastError_);
+}
+
+void EngineTask::Restart(std::string reason) {
+    if (++restarts_ > kMaxRestarts) {
+        Fail("the file keeps changing on the server (" + reason + ")");
+        return;
+    }
+    CancelAll();
+    pending_.clear();
+    resume_.reset();
+    identity_ = ControlData{};
+    done_ = 0;
+    std::string error;
+    if (!file_.StartAgain(error)) {
+        Fail(error);
+        return;
+    }
+    StartProbe(0);
+}
+
+void EngineTask::Service(EngineClock::time_point now) {
+    if (state_ == State::Probing || state_ == State::Running) {
+        for (size_t i = 0; i < connections_.size() && !Over(); ++i) {
+            auto& c = *connections_[i];
+            if (c.waiting && c.retryAt <= now && !Launch(c)) Fail("cannot open a connection");
+        }
+        if (state_ == State::Running) Spawn();
+        if (state_ == State::Running && connections_.empty() && pending_.empty()) Finish();
+    }
+    FireEvents();
+}
+
+void EngineTask::Spawn() {
+    while (!pending_.empty() && static_cast<int>(connections_.size()) < allowedConnections_) {
+        auto c = std::make_unique<Connection>(*this, options_);
+        c->pos = pending_.front().begin;
+        c->end = pending_.front().end;
+        pending_.pop_front();
+        connections_.push_back(std::move(c));
+        if (!Launch(*connections_.back())) {
+            Fail("cannot open a connection");
+            return;
+        }
+    }
+}
+
+std::optional<EngineClock::time_point> EngineTask::NextTimer() const {
+    std::optional<EngineClock::time_point> next;
+    for (const auto& c : connections_)
+        if (c->waiting && (!next || c->retryAt < *next)) next = c->retryAt;
+    return next;
+}
+
+void EngineTask::Finish() {
+    const bool announced = identity_.length >= 0;
+    const int64_t length = announced ? identity_.length : streamLength_;
+    if (announced && done_.load() != length) {
+        Fail("the download lost track of its bytes (" + std::to_string(done_.load()) + " of " +
+             std::to_string(length) + ")");
+        return;
+    }
+    std::string error;
+    if (!file_.Complete(length, !announced, error)) {
+        Fail(error);
+        return;
+    }
+    state_ = State::Ended;
+    ended_ = true;
+    if (!announced) Emit(CallbackKind::SizeKnown, length, false, {});
+    Emit(CallbackKind::Ended, length, true, {});
+}
+
+void EngineTask::Fail(std::string reason) {
+    if (Over()) return;
+    const ControlData control = BuildControl();
+    const int64_t kept = TotalSize(control.completed);
+    CancelAll();
+    pending_.clear();
+    if (control.acceptsRanges && kept > 0) {
+        // What arrived stays for a later resume.
+        KeepForResume(control);
+    } else {
+        // Nothing a resume could use: no partial file is left to pass for the download.
+        file_.Discard();
+    }
+    state_ = State::Ended;
+    ended_ = true;
+    Emit(CallbackKind::Ended, kept, false, reason.empty() ? "the download failed" : reason);
+}
+
+void EngineTask::Stop() {
+    if (Over()) return;
+    const ControlData control = BuildControl();
+    CancelAll();
+    pending_.clear();
+    KeepForResume(control);
+    state_ = State::Stopped;
+    ended_ = true;
+    events_.clear();
+}
+
+void EngineTask::KeepForResume(const ControlData& control) {
+    const std::string text = SerializeControl(control);
+    file_.KeepForResume(text);
+    std::lock_guard lock(resumeMutex_);
+    resumeBytes_ = text;
+}
+
+ControlData EngineTask::BuildControl() const {
+    if (state_ != State::Running) {
+        if (resume_) return *resume_;
+        ControlData unknown;
+        unknown.url = options_.Url;
+        return unknown;
+    }
+    ControlData control = identity_;
+    control.url = options_.Url;
+    control.completed.clear();
+    if (control.acceptsRanges && control.length > 0) {
+        control.completed = RangesMissing(RangesStillOpen(pending_, connections_), control.length);
+    }
+    return control;
+}
+
+std::optional<std::string> EngineTask::Snapshot() const {
+    if (Over()) {
+        std::lock_guard lock(resumeMutex_);
+        if (resumeBytes_.empty()) return std::nullopt;
+        return resumeBytes_;
+    }
+    return SerializeControl(BuildControl());
+}
+
+std::string EngineTask::ResumeBytes() const {
+    std::lock_guard lock(resumeMutex_);
+    return resumeBytes_;
+}
+
+void EngineTask::Remove(Connection& c) {
+    c.Detach(multi_);
+    std::erase_if(connections_, [&c](const std::unique_ptr<Connection>& p) { return p.get() == &c; });
+}
+
+void EngineTask::CancelAll() {
+    for (auto& c : connections_) c->Detach(multi_);
+    connections_.clear();
+}
+
+void EngineTask::Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error) {
+    events_.push_back(EngineEvent{kind, value, complete, error});
+}
+
+void EngineTask::FireEvents() {
+    if (events_.empty()) return;
+    std::vector<EngineEvent> events;
+    events.swap(events_);
+    if (detached_.load() || !options_.Callback) return;
+    for (const auto& e : events) options_.Callback(e);
+}
+
+}  // namespace lanyue

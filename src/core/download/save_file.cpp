@@ -1,0 +1,118 @@
+#include "core/download/save_file.h"
+
+#include "core/download/disk_flusher.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lanyue {
+
+SaveFile::~SaveFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string SaveFile::Reason(const char* what, int err) const {
+    if (err == ENOSPC || err == EDQUOT) return "disk full while writing " + path_;
+    return std::string("cannot ") + what + " " + path_ + ": " + std::strerror(err);
+}
+
+bool SaveFile::Open(const std::string& path, bool fresh, std::string& error) {
+    path_ = path;
+    if (path.empty()) {
+        error = "no file to save to";
+        return false;
+    }
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+    if (fresh) flags |= O_TRUNC;
+    fd_ = ::open(path.c_str(), flags, 0644);
+    if (fd_ < 0) {
+        error = Reason("create", errno);
+        return false;
+    }
+    struct stat st {};
+    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    return true;
+}
+
+bool SaveFile::Reserve(int64_t length, std::string& error) {
+    if (!regular_ || length <= 0) return true;
+    if (::ftruncate(fd_, length) != 0) {
+        error = Reason("size", errno);
+        return false;
+    }
+    // Claims the blocks; file systems without the call simply keep the sparse file.
+    if (::fallocate(fd_, 0, 0, length) != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+        error = Reason("size", errno);
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile::WriteAt(const char* data, size_t size, int64_t offset, std::string& error) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = Reason("write", errno);
+            return false;
+        }
+        if (n == 0) {
+            error = Reason("write", ENOSPC);
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool SaveFile::Truncate(int64_t length, std::string& error) {
+    if (!regular_) return true;
+    if (::ftruncate(fd_, length) != 0) {
+        error = Reason("size", errno);
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile::FlushInBackground() {
+    if (fd_ < 0 || !regular_ || flushPending_->load()) return false;
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    flushPending_->store(true);
+    DiskFlusher::Instance().Flush(copy, flushPending_);
+    return true;
+}
+
+bool SaveFile::Flush(std::string& error) {
+    if (fd_ < 0) return true;
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        error = Reason("write", errno);
+        return false;
+    }
+    return true;
+}
+
+bool SaveFile::Close(std::string& error) {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && errno != EINTR) {
+        error = Reason("write", errno);
+        return false;
+    }
+    return true;
+}
+
+int64_t SaveFile::Size() const {
+    struct stat st {};
+    if (fd_ < 0 || !regular_ || ::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+}  // namespace lanyue

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lanyue {
+
+// The file a download writes into, by positioned writes from any number of connections.
+// Every failing operation leaves a one-line reason in `error`.
+class SaveFile {
+public:
+    SaveFile() = default;
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    // `fresh` empties an existing file; otherwise its bytes stay for a resume.
+    bool Open(const std::string& path, bool fresh, std::string& error);
+    // Gives the file its final length and claims the disk space at once, so a full disk shows now.
+    bool Reserve(int64_t length, std::string& error);
+    bool WriteAt(const char* data, size_t size, int64_t offset, std::string& error);
+    bool Truncate(int64_t length, std::string& error);
+    // Has what was written so far brought to the disk on another thread; false while an earlier
+    // request is still under way.
+    bool FlushInBackground();
+    // Waits until the bytes written so far are on the disk.
+    bool Flush(std::string& error);
+    bool Close(std::string& error);
+    // -1 when closed or not a regular file.
+    [[nodiscard]] int64_t Size() const;
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    std::string Reason(const char* what, int err) const;
+
+    int fd_ = -1;
+    std::shared_ptr<std::atomic<bool>> flushPending_ = std::make_shared<std::atomic<bool>>(false);
+    bool regular_ = false;
+    std::string path_;
+};
+
+}  // namespace lanyue

@@ -1,0 +1,25 @@
+#include "core/download/work_sharing.h"
+
+namespace lanyue {
+
+std::optional<ByteRange> TakeOverHalf(Connections& connections, const Connection& taker) {
+    Connection* victim = nullptr;
+    for (auto& c : connections) {
+        if (c.get() == &taker || c->end == kUnknownEnd || !SplitPoint(c->pos, c->end)) continue;
+        if (!victim || c->end - c->pos > victim->end - victim->pos) victim = c.get();
+    }
+    if (!victim) return std::nullopt;
+    const int64_t mid = *SplitPoint(victim->pos, victim->end);
+    const ByteRange upper{mid, victim->end};
+    victim->end = mid;  // its write callback stops there
+    return upper;
+}
+
+std::vector<ByteRange> RangesStillOpen(const std::deque<ByteRange>& waiting, const Connections& connections) {
+    std::vector<ByteRange> open(waiting.begin(), waiting.end());
+    for (const auto& c : connections)
+        if (c->pos < c->end) open.push_back({c->pos, c->end});
+    return open;
+}
+
+}  // namespace lanyue

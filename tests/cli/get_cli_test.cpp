@@ -1,0 +1,180 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "core/download/control_file.h"
+#include "support/range_file_server.h"
+#include "support/sha256.h"
+#include "support/temp_dir.h"
+
+namespace lanyue {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int64_t kMiB = 1 << 20;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// lanyue-cli running in `folder`, its output going to files there.
+class CliRun {
+public:
+    CliRun(const std::vector<std::string>& args, const std::filesystem::path& folder)
+        : out_((folder / "stdout.txt").string()), err_((folder / "stderr.txt").string()) {
+        std::vector<std::string> argv{LANYUE_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        const std::string cwd = folder.string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::execv(raw[0], raw.data());
+            ::_exit(127);
+        }
+    }
+    ~CliRun() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void Interrupt() const { ::kill(pid_, SIGINT); }
+    // The exit code, or -1 when it did not end in time.
+    int Wait(std::chrono::seconds limit = 60s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+    [[nodiscard]] std::string Out() const { return ReadAll(out_); }
+    [[nodiscard]] std::string Err() const { return ReadAll(err_); }
+
+private:
+    std::string out_, err_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+TEST(GetCommand, DownloadsAndPrintsTheFullProgressTexts) {
+    const std::string body = test::RandomBytes(3 * kMiB + 77, 21);
+    test::RangeFileServer server(body);
+    test::TempDir dir;
+    CliRun run({"get", server.Url(), "-o", "rom.zip", "-x", "4"}, dir.Path());
+    ASSERT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(test::FileSha256Hex(dir.File("rom.zip")), test::Sha256Hex(body));
+    EXPECT_FALSE(std::filesystem::exists(ControlFilePath(dir.File("rom.zip"))));
+    // Not a terminal: whole lines, the last one at the end of the download.
+    const std::string out = run.Out();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_NE(last.find("文件大小：3 MB"), std::string::npos) << last;
+    EXPECT_NE(last.find("已下载 3 MB"), std::string::npos) << last;
+    EXPECT_NE(last.find("剩余：0 MB"), std::string::npos) << last;
+    EXPECT_EQ(run.Err(), "");
+}
+
+TEST(GetCommand, SavesUnderTheAddressesLastNameByDefault) {
+    const std::string body = test::RandomBytes(200000, 22);
+    test::RangeFileServer server(body);
+    test::TempDir dir;
+    CliRun run({"get", server.Url() + "?token=1"}, dir.Path());
+    ASSERT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(test::FileSha256Hex(dir.File("file.bin")), test::Sha256Hex(body));
+}
+
+TEST(GetCommand, FailuresExitNonZeroWithAOneLineReason) {
+    test::RangeFileServer server(test::RandomBytes(2 * kMiB, 23));
+    std::string closedPort;
+    {
+        test::RangeFileServer gone("x");
+        closedPort = gone.Url();
+    }
+    struct Case {
+        std::string url;
+        std::string output;
+        std::string reasonPart;
+    };
+    const Case cases[] = {
+        {server.Base() + "/nothing-here.zip", "a.zip", "404"},
+        {"gopher://127.0.0.1/x", "b.zip", "not an http, https or ftp address"},
+        {closedPort, "c.zip", ""},
+        {server.Url(), "/dev/full", "disk full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        test::TempDir dir;
+        CliRun run({"get", c.url, "-o", c.output}, dir.Path());
+        const int code = run.Wait();
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, -1);
+        const std::string err = run.Err();
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find(c.reasonPart), std::string::npos) << err;
+        if (c.output != "/dev/full") {
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() / c.output));
+        }
+    }
+}
+
+TEST(GetCommand, CtrlCLeavesThePartialFileAndTheSameCommandResumes) {
+    const std::string body = test::RandomBytes(4 * kMiB, 24);
+    test::ServerFaults slow;
+    slow.throttle = [](int64_t) { return kMiB; };
+    test::RangeFileServer server(body, slow);
+    test::TempDir dir;
+    const std::vector<std::string> args{"get", server.Url(), "-o", "rom.zip", "-x", "2"};
+    {
+        CliRun run(args, dir.Path());
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (server.BytesSent() < kMiB && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        run.Interrupt();
+        EXPECT_EQ(run.Wait(), 130);
+        EXPECT_NE(run.Err().find("stopped"), std::string::npos) << run.Err();
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir.File("rom.zip")));
+    const auto control = ParseControl(ReadControlFile(ControlFilePath(dir.File("rom.zip"))));
+    ASSERT_TRUE(control);
+    EXPECT_GT(TotalSize(control->completed), 0);
+
+    server.SetFaults({});
+    server.ClearCounts();
+    CliRun again(args, dir.Path());
+    ASSERT_EQ(again.Wait(), 0) << again.Err();
+    EXPECT_EQ(test::FileSha256Hex(dir.File("rom.zip")), test::Sha256Hex(body));
+    EXPECT_FALSE(std::filesystem::exists(ControlFilePath(dir.File("rom.zip"))));
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& r : requests) EXPECT_GT(r.rangeBegin, 0) << "the rerun asked for byte 0";
+}
+
+}  // namespace
+}  // namespace lanyue
