@@ -10,6 +10,7 @@
 #include "gui/app/app_state.h"
 #include "gui/app/exit_routine.h"
 #include "gui/app/main_window.h"
+#include "gui/app/navigation.h"
 #include "gui/app/qt_host.h"
 #include "gui/app/screenshot_director.h"
 #include "gui/app/startup_trace.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     RegisterExitRoutine(state);
     QtHost host;
     MainWindow window(host, state);
+    ConnectNavigation(window);
     QApplication::setWindowIcon(window.windowIcon());
     StartupTrace::AttachIfAsked(window);
     ScreenshotDirector::AttachIfAsked(window);
