@@ -63,6 +63,7 @@ CommonDownloadWindow::~CommonDownloadWindow() {
         engine_.GetTaskData(resumeState_);
         engine_.StopTask(resumeState_, 2);
     }
+    task_.Callback = nullptr;  // the record stays in the registry; its callback was ours
 }
 
 QTimer* CommonDownloadWindow::MakeTimer(const char* name, int periodMs,
