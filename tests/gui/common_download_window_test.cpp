@@ -29,6 +29,7 @@
 #include "gui/download/save_location.h"
 #include "gui/rom/model_rom_window.h"
 #include "scripted_host.h"
+#include "wait_for.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -36,18 +37,6 @@ namespace lanyue {
 namespace {
 
 constexpr size_t kPackageSize = 3 * 1048576 + 4321;
-
-template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 void RunEventsFor(int ms) {
     WaitFor([] { return false; }, ms);

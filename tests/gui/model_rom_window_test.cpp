@@ -31,6 +31,7 @@
 #include "gui/rom/package_button.h"
 #include "gui/text_convert.h"
 #include "scripted_host.h"
+#include "wait_for.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -61,18 +62,6 @@ const PhoneModel& ModelById(const std::string& id) {
     const PhoneModel* model = FindPhoneModel(id);
     EXPECT_NE(model, nullptr) << id;
     return *model;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 std::vector<CommonDownloadWindow*> DownloadWindows() {
