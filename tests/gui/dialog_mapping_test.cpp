@@ -6,7 +6,7 @@
 namespace lanyue::test {
 namespace {
 
-TEST(MessageBoxSpec, FlagSetsGiveButtonsAndIcons) {
+TEST(MessageBoxLayout, FlagSetsGiveButtonsAndIcons) {
     using B = QMessageBox;
     const struct {
         int flags;
@@ -24,14 +24,14 @@ TEST(MessageBoxSpec, FlagSetsGiveButtonsAndIcons) {
         {5, B::Retry | B::Cancel, B::NoIcon},
     };
     for (const auto& c : cases) {
-        MessageBoxSpec spec = MessageBoxSpecFor(c.flags);
-        EXPECT_EQ(spec.buttons, c.buttons) << c.flags;
-        EXPECT_EQ(spec.icon, c.icon) << c.flags;
-        EXPECT_TRUE(spec.buttons.testFlag(spec.defaultButton)) << c.flags;
+        MessageBoxLayout layout = MessageBoxLayoutFor(c.flags);
+        EXPECT_EQ(layout.buttons, c.buttons) << c.flags;
+        EXPECT_EQ(layout.icon, c.icon) << c.flags;
+        EXPECT_TRUE(layout.buttons.testFlag(layout.defaultButton)) << c.flags;
     }
 }
 
-TEST(MessageBoxSpec, AnswersAreNumberedFromZero) {
+TEST(MessageBoxLayout, AnswersAreNumberedFromZero) {
     using B = QMessageBox;
     EXPECT_EQ(AnswerNumber(B::Ok), 0);
     EXPECT_EQ(AnswerNumber(B::Cancel), 1);

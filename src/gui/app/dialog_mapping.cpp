@@ -4,53 +4,53 @@
 
 namespace lanyue {
 
-MessageBoxSpec MessageBoxSpecFor(int flags) {
-    MessageBoxSpec spec;
+MessageBoxLayout MessageBoxLayoutFor(int flags) {
+    MessageBoxLayout layout;
     using B = QMessageBox;
     switch (flags & 0x0F) {
         case 1:
-            spec.buttons = B::Ok | B::Cancel;
-            spec.defaultButton = B::Ok;
+            layout.buttons = B::Ok | B::Cancel;
+            layout.defaultButton = B::Ok;
             break;
         case 2:
-            spec.buttons = B::Abort | B::Retry | B::Ignore;
-            spec.defaultButton = B::Abort;
+            layout.buttons = B::Abort | B::Retry | B::Ignore;
+            layout.defaultButton = B::Abort;
             break;
         case 3:
-            spec.buttons = B::Yes | B::No | B::Cancel;
-            spec.defaultButton = B::Yes;
+            layout.buttons = B::Yes | B::No | B::Cancel;
+            layout.defaultButton = B::Yes;
             break;
         case 4:
-            spec.buttons = B::Yes | B::No;
-            spec.defaultButton = B::Yes;
+            layout.buttons = B::Yes | B::No;
+            layout.defaultButton = B::Yes;
             break;
         case 5:
-            spec.buttons = B::Retry | B::Cancel;
-            spec.defaultButton = B::Retry;
+            layout.buttons = B::Retry | B::Cancel;
+            layout.defaultButton = B::Retry;
             break;
         default:
-            spec.buttons = B::Ok;
-            spec.defaultButton = B::Ok;
+            layout.buttons = B::Ok;
+            layout.defaultButton = B::Ok;
             break;
     }
     switch (flags & 0x70) {
         case 16:
-            spec.icon = B::Critical;
+            layout.icon = B::Critical;
             break;
         case 32:
-            spec.icon = B::Question;
+            layout.icon = B::Question;
             break;
         case 48:
-            spec.icon = B::Warning;
+            layout.icon = B::Warning;
             break;
         case 64:
-            spec.icon = B::Information;
+            layout.icon = B::Information;
             break;
         default:
-            spec.icon = B::NoIcon;
+            layout.icon = B::NoIcon;
             break;
     }
-    return spec;
+    return layout;
 }
 
 int AnswerNumber(QMessageBox::StandardButton button) {

@@ -43,11 +43,11 @@ QtHost::~QtHost() {
 }
 
 int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
-    MessageBoxSpec spec = MessageBoxSpecFor(flags);
+    MessageBoxLayout layout = MessageBoxLayoutFor(flags);
     QString shown = text;
     shown.replace("\r\n", "\n");
-    QMessageBox box(spec.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, spec.buttons, parent);
-    box.setDefaultButton(spec.defaultButton);
+    QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, layout.buttons, parent);
+    box.setDefaultButton(layout.defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
         {QMessageBox::Ok, "确定"},        {QMessageBox::Cancel, "取消"},     {QMessageBox::Abort, "中止(&A)"},
         {QMessageBox::Retry, "重试(&R)"}, {QMessageBox::Ignore, "忽略(&I)"}, {QMessageBox::Yes, "是(&Y)"},
