@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "core/text/url_parts.h"
+
 namespace lanyue {
 namespace {
 
@@ -26,13 +28,6 @@ constexpr Key kKeys[] = {
     {"contact_page", &Endpoints::contactPage},
 };
 
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 std::mutex gMutex;
 Endpoints gActive;
 
@@ -45,13 +40,13 @@ Endpoints ReadEndpointsFile(const std::string& path, Endpoints base) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line[0] == '#') continue;
         auto eq = line.find('=');
         if (eq == std::string::npos)
             throw EndpointsError(path + ":" + std::to_string(number) + ": expected key=value");
-        std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+        std::string key = TrimBlanks(line.substr(0, eq));
+        std::string value = TrimBlanks(line.substr(eq + 1));
         bool known = false;
         for (const Key& k : kKeys) {
             if (key == k.name) {

@@ -1,12 +1,18 @@
 #include "core/text/curl_setup.h"
 
 #include <mutex>
+#include <string>
 
 namespace lanyue {
 
 void EnsureCurlGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
 }
 
 void ApplyRequestTimeouts(CURL* easy) {

@@ -6,11 +6,6 @@
 namespace lanyue {
 namespace {
 
-size_t AppendBody(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
 // Keeps the header block of the latest answer only: every status line starts a new
 // block, so interim answers and followed redirects drop out.
 size_t AppendHeader(char* data, size_t size, size_t count, void* out) {
@@ -62,7 +57,7 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, jar.c_str());
         if (!jar.empty()) curl_easy_setopt(easy, CURLOPT_COOKIEJAR, jar.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, AppendHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer.rawHeaders);

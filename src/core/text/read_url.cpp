@@ -7,15 +7,6 @@
 namespace lanyue {
 namespace {
 
-size_t Append(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-}  // namespace
-
-namespace {
-
 // One plain GET; returns false on any transport failure.
 bool Get(const std::string& address, std::string& body) {
     if (address.empty()) return false;
@@ -28,7 +19,7 @@ bool Get(const std::string& address, std::string& body) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     ApplyRequestTimeouts(easy);
     CURLcode rc = curl_easy_perform(easy);
