@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 #include "core/rom/rom_entry.h"
 #include "core/text/gbk.h"
 #include "core/update/info_page.h"
@@ -35,16 +36,14 @@ void PrintJson(const PhoneModel& model, const std::string& channel, const Channe
 
 void PrintTable(const PhoneModel& model, RomChannel channel, const ChannelFill& fill) {
     static const char* const kColumns[] = {"第一列", "第二列", "第三列", "第四列"};
-    std::cout << model.caption << "  " << ChannelOf(channel).tabCaption << "\n"
-              << Gb18030ToUtf8(fill.latest) << "\n";
+    auto shown = [](const std::string& pageText) { return TerminalLine(Gb18030ToUtf8(pageText)); };
+    std::cout << model.caption << "  " << ChannelOf(channel).tabCaption << "\n" << shown(fill.latest) << "\n";
     for (size_t i = 0; i < fill.entries.size(); ++i) {
         const RomEntry& e = fill.entries[i];
         std::cout << "\n"
-                  << kColumns[i] << "  版本：" << Gb18030ToUtf8(e.version) << "  更新日期："
-                  << Gb18030ToUtf8(e.date) << "\n"
-                  << "        线刷：" << Gb18030ToUtf8(e.lineFile) << "  " << Gb18030ToUtf8(e.lineUrl) << "\n"
-                  << "        卡刷：" << Gb18030ToUtf8(e.cardFile) << "  " << Gb18030ToUtf8(e.cardUrl)
-                  << "\n";
+                  << kColumns[i] << "  版本：" << shown(e.version) << "  更新日期：" << shown(e.date) << "\n"
+                  << "        线刷：" << shown(e.lineFile) << "  " << shown(e.lineUrl) << "\n"
+                  << "        卡刷：" << shown(e.cardFile) << "  " << shown(e.cardUrl) << "\n";
     }
 }
 

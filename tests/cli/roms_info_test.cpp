@@ -94,6 +94,24 @@ TEST_F(CliTest, RomsPlainTable) {
         << r.out;
 }
 
+TEST_F(CliTest, RomsTableDropsControlCharactersOfThePage) {
+    // A page that tries to clear the screen and retitle the terminal through its texts.
+    std::string page = test::FixturePage("mi2_stable.html");
+    for (size_t at = page.find("JLB22.0"); at != std::string::npos; at = page.find("JLB22.0", at + 1))
+        page.replace(at, 7, "JLB\x1b[2J22\x1b]0;x\x07.0\r\x81\x30\x83\x37");  // last: U+009B
+    server_.http.Get("/list-169-1-3-1-1-1", [page](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page, "text/html");
+    });
+    auto r = Run({"roms", "mi2", "dev"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (char ch : r.out) {
+        const auto c = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F)) << "control byte " << int(c) << " in " << r.out;
+    }
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("JLB[2J22]0;x.0"), std::string::npos) << r.out;
+}
+
 TEST_F(CliTest, InfoJsonAndPlain) {
     auto r = Run({"info", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
