@@ -13,6 +13,48 @@ struct Endpoints {
     std::string softwarePage = "http://hi.baidu.com/rvbenoc/item/2c7e5d8f1a9b4e6c";  // software_page
     std::string connectionTest = "http://www.baidu.com/";               // connection_test
     std::string shareService = "http://pan.baidu.com";                  // share_service
+
+    // Fixed download targets of the flashing tools and the software centre. Share pages are
+    // <share_service>/share/link?shareid=<id>&uk=<account>; affiliate ids ride in the
+    // installer addresses and names.
+    std::string toolsServer = "http://bigota.miui.com";                             // tools_server
+    std::string shareUk = "1208436917";                                             // share_uk
+    std::string upgradeToolShare = "3289145127";                                    // upgrade_tool_share
+    std::string assistantShare = "3289160844";                                      // assistant_share
+    std::string attachmentToolShare = "3306512209";                                 // attachment_tool_share
+    std::string browserEditionShare = "3311278460";                                 // browser_edition_share
+    std::string portal = "http://down.yw10000.com";                                 // portal
+    std::string portalAffiliate = "mc3117";                                         // portal_affiliate
+    std::string smsSite = "http://sms.yw10000.com";                                 // sms_site
+    std::string shoppingSite = "http://go.yw10000.com";                             // shopping_site
+    std::string inventorySite = "http://jxc.yw10000.com";                           // inventory_site
+    std::string repairSite = "http://weixiu.yw10000.com";                           // repair_site
+    std::string vendorSite = "http://www.microsoft.com";                            // vendor_site
+    std::string installer1Url = "http://dl.2345.com/haozip/2345haozip_k31178.exe";  // installer1_url
+    std::string installer1Name = "2345haozip_k31178.exe";                           // installer1_name
+    std::string installer2Url = "http://dl.2345.com/pic/2345pic_k31178.exe";        // installer2_url
+    std::string installer2Name = "2345pic_k31178.exe";                              // installer2_name
+    std::string installer3Url = "http://dl.2345.com/jsq/2345jsq_k31178.exe";        // installer3_url
+    std::string installer3Name = "2345jsq_k31178.exe";                              // installer3_name
+    std::string installer4Url = "http://dl.2345.com/qqpcmgr/QQPCMgr_k31178.exe";    // installer4_url
+    std::string installer4Name = "QQPCMgr_k31178.exe";                              // installer4_name
+    std::string apkShare = "3320117593";                                            // apk_share
+    std::string apkName = "2345browser_k31178.apk";                                 // apk_name
+    std::string softwareShareUk = "1208436917";                                     // software_share_uk
+    std::string softwareShare1 = "3402281731";                                      // software_share1
+    std::string softwareShare2 = "3402290417";                                      // software_share2
+    std::string softwareShare3 = "3402305562";                                      // software_share3
+    std::string softwareShare4 = "3402317048";                                      // software_share4
+    std::string softwareShare5 = "3402329915";                                      // software_share5
+    std::string softwareShare6 = "3402334680";                                      // software_share6
+    std::string softwareShare7 = "3402348121";                                      // software_share7
+    std::string softwareShare8 = "3402352906";                                      // software_share8
+    std::string softwareShare9 = "3402367743";                                      // software_share9
+    std::string softwareShare10 = "3402371258";                                     // software_share10
+    std::string softwareShare11 = "3402385094";                                     // software_share11
+    std::string softwareShare12 = "3402396612";                                     // software_share12
+    std::string softwareShare13 = "3402401387";                                     // software_share13
+
     std::string counter = "http://count.51yes.com";                     // counter
     std::string startAccount = "1028593";                               // start_account
     std::string installer1Account = "1028594";                          // installer1_account
