@@ -4,15 +4,14 @@
 
 #include <atomic>
 #include <csignal>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "cli/commands.h"
-#include "core/download/control_file.h"
 #include "core/download/download_engine.h"
+#include "core/download/partial_download.h"
 #include "core/download/progress.h"
 
 namespace lanyue::cli {
@@ -25,6 +24,7 @@ struct GetOptions {
     std::string url;
     std::string output;
     int connections = 10;
+    int checkpointMs = DownloadTask{}.CheckpointMs;
 };
 
 // Written by the signal handler and by the engine's Ended callback; read by the main loop.
@@ -121,6 +121,7 @@ int RunGet(const GetOptions& options) {
     task.Connections = options.connections;
     // A terminal download may be a fast local one: large reads keep the engine's overhead small.
     task.ReadChunkBytes = 256 * 1024;
+    task.CheckpointMs = options.checkpointMs;
     task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
         if (e.kind == CallbackKind::SizeKnown) {
             size->store(e.value);
@@ -134,7 +135,9 @@ int RunGet(const GetOptions& options) {
     };
 
     DownloadEngine engine;
-    if (std::filesystem::exists(ControlFilePath(output)))
+    // A run that was stopped, or killed, left the partial file and the control file of its last
+    // checkpoint: the same command goes on from there.
+    if (FindResumableDownload(output, options.url))
         engine.ResumeTask(task, ResumeState{});
     else
         engine.AddTask(task);
@@ -177,14 +180,20 @@ int RunGet(const GetOptions& options) {
 }  // namespace
 
 Command AddGetCommand(CLI::App& app) {
-    auto* sub =
-        app.add_subcommand("get", "Download a file with the segmented engine (Ctrl-C stops, rerun resumes)");
+    auto* sub = app.add_subcommand("get",
+                                   "Download a file with the segmented engine. The bytes go to FILE.part and "
+                                   "take the name FILE once all are on disk; Ctrl-C stops, and the same "
+                                   "command resumes, also after a crash or a kill");
     auto options = std::make_shared<GetOptions>();
     sub->add_option("URL", options->url, "http, https or ftp address")->required();
     sub->add_option("-o,--output", options->output,
                     "file to write (default: the address's last path component)");
     sub->add_option("-x,--connections", options->connections, "parallel connections (default 10)")
         ->check(CLI::Range(1, 64));
+    sub->add_option("--checkpoint-ms", options->checkpointMs,
+                    "milliseconds between progress records that survive a crash (default 3000; one is also "
+                    "written after every 32 MiB)")
+        ->check(CLI::Range(10, 3600000));
     return {sub, [options] { return RunGet(*options); }};
 }
 

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "core/download/control_file.h"
+#include "core/download/partial_download.h"
 #include "support/range_file_server.h"
 #include "support/sha256.h"
 #include "support/temp_dir.h"
@@ -58,6 +60,7 @@ public:
         }
     }
     void Interrupt() const { ::kill(pid_, SIGINT); }
+    void Kill() const { ::kill(pid_, SIGKILL); }
     // The exit code, or -1 when it did not end in time.
     int Wait(std::chrono::seconds limit = 60s) {
         const auto until = std::chrono::steady_clock::now() + limit;
@@ -140,40 +143,103 @@ TEST(GetCommand, FailuresExitNonZeroWithAOneLineReason) {
         EXPECT_NE(err.find(c.reasonPart), std::string::npos) << err;
         if (c.output != "/dev/full") {
             EXPECT_FALSE(std::filesystem::exists(dir.Path() / c.output));
+            EXPECT_FALSE(std::filesystem::exists(PartialFilePath((dir.Path() / c.output).string())));
         }
     }
 }
 
+// The files a finished download leaves in its folder: the file and the run's own output.
+std::set<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+const std::set<std::string> kFinishedFolder{"rom.zip", "stdout.txt", "stderr.txt"};
+
+// Ctrl-C leaves the bytes under rom.zip.part; the same command goes on from there, while the same
+// file name with another address starts over.
 TEST(GetCommand, CtrlCLeavesThePartialFileAndTheSameCommandResumes) {
     const std::string body = test::RandomBytes(4 * kMiB, 24);
+    for (const bool sameAddress : {true, false}) {
+        SCOPED_TRACE(sameAddress ? "same address" : "another address");
+        test::ServerFaults slow;
+        slow.throttle = [](int64_t) { return kMiB; };
+        test::RangeFileServer server(body, slow);
+        test::TempDir dir;
+        const std::string path = dir.File("rom.zip");
+        {
+            CliRun run({"get", server.Url(), "-o", "rom.zip", "-x", "2"}, dir.Path());
+            const auto until = std::chrono::steady_clock::now() + 20s;
+            while (server.BytesSent() < kMiB && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(10ms);
+            run.Interrupt();
+            EXPECT_EQ(run.Wait(), 130);
+            EXPECT_NE(run.Err().find("stopped"), std::string::npos) << run.Err();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_TRUE(std::filesystem::exists(PartialFilePath(path)));
+        const auto control = ParseControl(ReadControlFile(ControlFilePath(path)));
+        ASSERT_TRUE(control);
+        EXPECT_GT(TotalSize(control->completed), 0);
+
+        server.SetFaults({});
+        server.ClearCounts();
+        const std::string url = sameAddress ? server.Url() : server.Url() + "?mirror=2";
+        CliRun again({"get", url, "-o", "rom.zip", "-x", "2"}, dir.Path());
+        ASSERT_EQ(again.Wait(), 0) << again.Err();
+        EXPECT_EQ(test::FileSha256Hex(path), test::Sha256Hex(body));
+        EXPECT_EQ(FolderNames(dir.Path()), kFinishedFolder);
+        const auto requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        bool fromZero = false;
+        for (const auto& r : requests) fromZero |= r.rangeBegin <= 0;
+        EXPECT_EQ(fromZero, !sameAddress);
+    }
+}
+
+// A process killed outright has no chance to write its control file: the checkpoints it wrote
+// while running are what the next run resumes from.
+TEST(GetCommand, AKilledDownloadResumesFromItsLastCheckpoint) {
+    const std::string body = test::RandomBytes(8 * kMiB, 25);
     test::ServerFaults slow;
     slow.throttle = [](int64_t) { return kMiB; };
     test::RangeFileServer server(body, slow);
     test::TempDir dir;
-    const std::vector<std::string> args{"get", server.Url(), "-o", "rom.zip", "-x", "2"};
+    const std::string path = dir.File("rom.zip");
+    auto checkpointed = [&] {
+        const auto control = ParseControl(ReadControlFile(ControlFilePath(path)));
+        return control ? TotalSize(control->completed) : 0;
+    };
+    const std::vector<std::string> args{"get", server.Url(),      "-o", "rom.zip", "-x",
+                                        "2",   "--checkpoint-ms", "100"};
     {
         CliRun run(args, dir.Path());
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (server.BytesSent() < kMiB && std::chrono::steady_clock::now() < until)
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (checkpointed() < static_cast<int64_t>(body.size()) / 2 &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
-        run.Interrupt();
-        EXPECT_EQ(run.Wait(), 130);
-        EXPECT_NE(run.Err().find("stopped"), std::string::npos) << run.Err();
+        run.Kill();
+        EXPECT_EQ(run.Wait(), 128 + SIGKILL);
     }
-    ASSERT_TRUE(std::filesystem::exists(dir.File("rom.zip")));
-    const auto control = ParseControl(ReadControlFile(ControlFilePath(dir.File("rom.zip"))));
-    ASSERT_TRUE(control);
-    EXPECT_GT(TotalSize(control->completed), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(std::filesystem::exists(PartialFilePath(path)));
+    const int64_t kept = checkpointed();
+    ASSERT_GE(kept, static_cast<int64_t>(body.size()) / 2);
 
     server.SetFaults({});
     server.ClearCounts();
     CliRun again(args, dir.Path());
     ASSERT_EQ(again.Wait(), 0) << again.Err();
-    EXPECT_EQ(test::FileSha256Hex(dir.File("rom.zip")), test::Sha256Hex(body));
-    EXPECT_FALSE(std::filesystem::exists(ControlFilePath(dir.File("rom.zip"))));
-    const auto requests = server.Requests();
-    ASSERT_FALSE(requests.empty());
-    for (const auto& r : requests) EXPECT_GT(r.rangeBegin, 0) << "the rerun asked for byte 0";
+    EXPECT_EQ(test::FileSha256Hex(path), test::Sha256Hex(body));
+    EXPECT_EQ(FolderNames(dir.Path()), kFinishedFolder);
+    // What was kept is not fetched again; the first answer of a resume may run up to 1 MiB past
+    // a small gap before the connection is cut.
+    const int64_t sent = server.BytesSent();
+    EXPECT_LE(sent, static_cast<int64_t>(body.size()) - kept + kMiB);
+    EXPECT_LT(sent, static_cast<int64_t>(body.size()) * 3 / 4);
+    for (const auto& r : server.Requests()) EXPECT_GT(r.rangeBegin, 0) << "the rerun asked for byte 0";
 }
 
 }  // namespace

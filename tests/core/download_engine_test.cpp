@@ -6,6 +6,8 @@
 
 #include "core/download/control_file.h"
 #include "core/download/download_engine.h"
+#include "core/download/partial_download.h"
+#include "support/engine_tasks.h"
 #include "support/event_log.h"
 #include "support/range_file_server.h"
 #include "support/sha256.h"
@@ -15,41 +17,17 @@ namespace lanyue {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kMiB;
+using test::MakeTask;
 using test::RangeFileServer;
 using test::ServerFaults;
-
-constexpr int64_t kMiB = 1 << 20;
+using test::Throttled;
+using test::WaitForProgress;
 
 ServerFaults Faults(const std::function<void(ServerFaults&)>& set) {
     ServerFaults faults;
     set(faults);
     return faults;
-}
-
-ServerFaults Throttled(std::function<int64_t(int64_t)> rate) {
-    ServerFaults faults;
-    faults.throttle = std::move(rate);
-    return faults;
-}
-
-DownloadTask MakeTask(const std::string& url, const std::string& path, int connections, test::EventLog& log) {
-    DownloadTask task;
-    task.Url = url;
-    task.SavePath = path;
-    task.Connections = connections;
-    task.StopWaitMs = 3000;
-    task.Callback = log.Callback();
-    return task;
-}
-
-// Waits until the engine reports at least `bytes` done.
-bool WaitForProgress(const DownloadEngine& engine, int64_t bytes) {
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (engine.DoneLength() < bytes) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 void ExpectComplete(const std::optional<EngineEvent>& ended, const std::string& path,
@@ -59,6 +37,7 @@ void ExpectComplete(const std::optional<EngineEvent>& ended, const std::string& 
     EXPECT_EQ(ended->value, static_cast<int64_t>(body.size()));
     EXPECT_EQ(test::FileSha256Hex(path), test::Sha256Hex(body));
     EXPECT_FALSE(std::filesystem::exists(ControlFilePath(path)));
+    EXPECT_FALSE(std::filesystem::exists(PartialFilePath(path)));
 }
 
 TEST(DownloadEngine, DownloadsWhatAwkwardServersSend) {
@@ -136,7 +115,8 @@ TEST(DownloadEngine, StopThenResumeContinuesWhereItStopped) {
     EXPECT_EQ(engine.DoneLength(), 0);
     ASSERT_FALSE(state.bytes.empty());
     EXPECT_EQ(ReadControlFile(ControlFilePath(path)), state.bytes);
-    EXPECT_EQ(std::filesystem::file_size(path), body.size());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(PartialFilePath(path)), body.size());
     const auto control = ParseControl(state.bytes);
     ASSERT_TRUE(control);
     const int64_t kept = TotalSize(control->completed);
@@ -192,7 +172,8 @@ TEST(DownloadEngine, ReleaseLeavesThePartialFileForALaterResume) {
         engine.AddTask(MakeTask(server.Url(), path, 2, log));
         ASSERT_TRUE(WaitForProgress(engine, kMiB / 2));
     }  // closing the handle stops the task
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(PartialFilePath(path)));
     ASSERT_TRUE(ParseControl(ReadControlFile(ControlFilePath(path))));
 
     server.SetFaults({});
@@ -239,6 +220,7 @@ TEST(DownloadEngine, EndsAtOnceWithAnErrorForWhatItMustNotFetch) {
         EXPECT_NE(ended->error.find(c.reasonPart), std::string::npos) << ended->error;
         EXPECT_EQ(engine.DoneLength(), 0);
         EXPECT_FALSE(std::filesystem::exists(c.path)) << "a failed download left a file";
+        EXPECT_FALSE(std::filesystem::exists(PartialFilePath(c.path)));
         EXPECT_FALSE(std::filesystem::exists(ControlFilePath(c.path)));
     }
 }

@@ -275,7 +275,8 @@ TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
         const QString target = Target(viaStopButton ? "stopped.zip" : "closed.zip");
         host.savePaths = {target};
         QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
-        ASSERT_TRUE(WaitFor([&] { return served > 200000 && QFile::exists(target); }));
+        const QString partial = target + ".part";
+        ASSERT_TRUE(WaitFor([&] { return served > 200000 && QFile::exists(partial); }));
         if (viaStopButton) {
             host.messageAnswers = {Answer::No};
             Button(window, "图形按钮2")->click();
@@ -293,8 +294,9 @@ TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
         const size_t servedAfterStop = served;
         RunEventsFor(300);
         EXPECT_LT(served - servedAfterStop, 200000u) << "the task kept running";
-        EXPECT_TRUE(QFile::exists(target));
-        EXPECT_FALSE(ReadAll(target) == QByteArray::fromStdString(package));
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(QFile::exists(partial));
+        EXPECT_FALSE(ReadAll(partial) == QByteArray::fromStdString(package));
     }
 }
 

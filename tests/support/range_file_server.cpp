@@ -142,7 +142,10 @@ void RangeFileServer::Serve(const httplib::Request& req, httplib::Response& res)
         }
         return dropAt < 0;
     };
-    if (faults.sendLength) {
+    if (faults.sendLength && to == from) {
+        // cpp-httplib never ends an answer whose content provider has length 0.
+        res.set_content(std::string(), "application/octet-stream");
+    } else if (faults.sendLength) {
         res.set_content_provider(static_cast<size_t>(to - from), "application/octet-stream",
                                  [from, sendFrom](size_t offset, size_t, httplib::DataSink& sink) {
                                      return sendFrom(from + static_cast<int64_t>(offset), sink);

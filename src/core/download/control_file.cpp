@@ -1,5 +1,9 @@
 #include "core/download/control_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -77,21 +81,34 @@ std::optional<ControlData> ParseControl(const std::string& text) {
 
 bool WriteControlFile(const std::string& path, const std::string& text) {
     const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<size_t>(n);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    // The record must be on disk before it takes the old one's place, or a power cut could leave
+    // an empty control file behind the rename.
+    ok = ok && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }
+    SyncFolderOf(path);
     return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 std::string ReadControlFile(const std::string& path) {
@@ -104,6 +121,8 @@ std::string ReadControlFile(const std::string& path) {
 
 void RemoveControlFile(const std::string& path) {
     std::remove(path.c_str());
+    // A process killed while it wrote a record leaves the record's temporary file.
+    std::remove((path + ".part").c_str());
 }
 
 }  // namespace lanyue

@@ -30,6 +30,8 @@ struct ControlData {
 // Replaces the file as a whole (written beside it, then renamed), so a crash never leaves half a record.
 bool WriteControlFile(const std::string& path, const std::string& text);
 [[nodiscard]] std::string ReadControlFile(const std::string& path);
+// Makes a rename or removal in the folder holding `path` survive a power cut.
+void SyncFolderOf(const std::string& path);
 void RemoveControlFile(const std::string& path);
 
 }  // namespace lanyue

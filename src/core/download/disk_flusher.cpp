@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <thread>
 
@@ -18,10 +19,11 @@ DiskFlusher::DiskFlusher() {
     std::thread([this] { Loop(); }).detach();
 }
 
-void DiskFlusher::Flush(int fd, std::shared_ptr<std::atomic<bool>> pending) {
+void DiskFlusher::Flush(int fd, std::shared_ptr<std::atomic<bool>> pending,
+                        std::function<void()> afterFlush) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({fd, std::move(pending)});
+        jobs_.push_back({fd, std::move(pending), std::move(afterFlush)});
     }
     cv_.notify_one();
 }
@@ -38,8 +40,9 @@ void DiskFlusher::Loop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        ::fdatasync(job.fd);
+        const bool onDisk = ::fdatasync(job.fd) == 0 || errno == EINVAL || errno == EROFS;
         ::close(job.fd);
+        if (onDisk && job.afterFlush) job.afterFlush();
         job.pending->store(false);
     }
 }

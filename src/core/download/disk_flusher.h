@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -15,8 +16,8 @@ public:
     static DiskFlusher& Instance();
 
     // Takes `fd` (a duplicate of the download's descriptor), waits until its data is on the disk,
-    // closes it and clears `pending`.
-    void Flush(int fd, std::shared_ptr<std::atomic<bool>> pending);
+    // closes it, runs `afterFlush` when the data did reach the disk, and clears `pending`.
+    void Flush(int fd, std::shared_ptr<std::atomic<bool>> pending, std::function<void()> afterFlush = {});
 
 private:
     DiskFlusher();
@@ -25,6 +26,7 @@ private:
     struct Job {
         int fd;
         std::shared_ptr<std::atomic<bool>> pending;
+        std::function<void()> afterFlush;
     };
     std::mutex mutex_;
     std::condition_variable cv_;

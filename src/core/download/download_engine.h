@@ -28,6 +28,10 @@ struct DownloadTask {
     int32_t StopWaitMs = 1000;
     int32_t ReadChunkBytes = 10240;
     std::function<void(const EngineEvent&)> Callback;
+    // While the file downloads, the ranges on disk are recorded in the control file this often and
+    // after this many new bytes, whichever comes first: a crash or a kill loses at most that much.
+    int32_t CheckpointMs = 3000;
+    int64_t CheckpointBytes = 32 << 20;
 };
 
 // Opaque bytes a stop hands back for a later resume (the control file is on disk too).
@@ -45,15 +49,20 @@ public:
     DownloadEngine(const DownloadEngine&) = delete;
     DownloadEngine& operator=(const DownloadEngine&) = delete;
 
-    // Starts afresh: an existing file at SavePath is emptied, a stale control file dropped.
+    // Starts afresh into the partial file beside SavePath (PartialFilePath), dropping a stale
+    // control file. The finished file takes SavePath's name in one rename; until then a file
+    // already there stays as it is.
     void AddTask(const DownloadTask& task);
     void GetTaskData(ResumeState& state) const;
     // Leaves the partial file and its control file; no Ended event follows a stop or a release.
+    // A process that ends without a stop leaves them too, with the control file of the last
+    // checkpoint.
     void StopTask(ResumeState& state, int mode = 2);
-    // Continues from `state`, or from the control file beside SavePath when `state` is empty;
-    // starts from zero when neither fits the file on the server.
+    // Continues from `state`, or from the control file beside SavePath when `state` is empty
+    // (FindResumableDownload tells whether there is one for the address); starts from zero when
+    // neither fits the file on the server.
     void ResumeTask(const DownloadTask& task, const ResumeState& state);
-    [[nodiscard]] int64_t DoneLength() const;  // 0 without a task and once it has ended
+    [[nodiscard]] int64_t DoneLength() const;   // 0 without a task and once it has ended
     [[nodiscard]] int64_t Speed();              // bytes since the previous call on this engine
     [[nodiscard]] static int64_t TotalSpeed();  // bytes of all tasks since the previous call by anyone
     void Release();

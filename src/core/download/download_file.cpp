@@ -1,41 +1,101 @@
 #include "core/download/download_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 
 #include "core/download/control_file.h"
+#include "core/download/partial_download.h"
 
 namespace lanyue {
 
+// Orders background checkpoints against the download's own steps: a record still on its way when
+// the download ends, stops or starts again must not land after the control file was settled.
+struct CheckpointGate {
+    std::mutex mutex;
+    uint64_t generation = 0;
+    bool closed = false;
+};
+
 DownloadFile::DownloadFile(std::string savePath)
-    : path_(std::move(savePath)), controlPath_(ControlFilePath(path_)) {}
+    : savePath_(std::move(savePath)),
+      controlPath_(ControlFilePath(savePath_)),
+      gate_(std::make_shared<CheckpointGate>()) {}
+
+bool DownloadFile::Open(bool fresh, std::string& error) {
+    struct stat st {};
+    inPlace_ = ::stat(savePath_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    writePath_ = inPlace_ ? savePath_ : PartialFilePath(savePath_);
+    return file_.Open(writePath_, fresh, error);
+}
 
 bool DownloadFile::OpenForResume(int64_t length) {
     std::string error;
-    return file_.Open(path_, false, error) && file_.Size() == length;
+    return !savePath_.empty() && Open(false, error) && file_.Size() == length;
 }
 
 bool DownloadFile::OpenFresh(std::string& error) {
     if (file_.IsOpen()) return StartAgain(error);
-    if (!file_.Open(path_, true, error)) return false;
-    ours_ = true;
+    if (savePath_.empty()) {
+        error = "no file to save to";
+        return false;
+    }
+    if (!Open(true, error)) return false;
     RemoveControlFile(controlPath_);
     return true;
 }
 
 bool DownloadFile::StartAgain(std::string& error) {
+    {
+        std::lock_guard lock(gate_->mutex);
+        ++gate_->generation;
+    }
     RemoveControlFile(controlPath_);
-    ours_ = true;
     return file_.Truncate(0, error);
 }
 
+bool DownloadFile::Checkpoint(std::optional<std::string> controlText) {
+    std::function<void()> record;
+    if (controlText) {
+        uint64_t generation = 0;
+        {
+            std::lock_guard lock(gate_->mutex);
+            generation = gate_->generation;
+        }
+        record = [gate = gate_, path = controlPath_, text = std::move(*controlText), generation] {
+            std::lock_guard lock(gate->mutex);
+            if (!gate->closed && gate->generation == generation) WriteControlFile(path, text);
+        };
+    }
+    return file_.FlushInBackground(std::move(record));
+}
+
+void DownloadFile::CloseCheckpoints() {
+    // Waits for a record being written right now; none is written after this.
+    std::lock_guard lock(gate_->mutex);
+    gate_->closed = true;
+}
+
 bool DownloadFile::Complete(int64_t length, bool cut, std::string& error) {
+    CloseCheckpoints();
     if (cut && !file_.Truncate(length, error)) return false;
     if (!file_.Flush(error) || !file_.Close(error)) return false;
+    // One rename puts the whole file in the place of whatever had the name before.
+    if (!inPlace_ && std::rename(writePath_.c_str(), savePath_.c_str()) != 0) {
+        error = "cannot rename " + writePath_ + " to " + savePath_ + ": " + std::strerror(errno);
+        return false;
+    }
     RemoveControlFile(controlPath_);
+    SyncFolderOf(savePath_);
     return true;
 }
 
 void DownloadFile::KeepForResume(const std::string& controlText) {
+    CloseCheckpoints();
     std::string ignored;
     file_.Flush(ignored);
     file_.Close(ignored);
@@ -43,12 +103,12 @@ void DownloadFile::KeepForResume(const std::string& controlText) {
 }
 
 void DownloadFile::Discard() {
-    // Only a regular file this download made is removed, never a device or someone else's file.
-    const bool remove = ours_ && file_.Size() >= 0;
+    CloseCheckpoints();
     std::string ignored;
     file_.Close(ignored);
     RemoveControlFile(controlPath_);
-    if (remove) std::remove(path_.c_str());
+    // Never a device or the file of the chosen name: only the download's own partial file.
+    if (!inPlace_ && !writePath_.empty()) ::unlink(writePath_.c_str());
 }
 
 }  // namespace lanyue

@@ -1,20 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/download/save_file.h"
 
 namespace lanyue {
 
-// The file at a download's save path and the control file beside it, through the download's life.
+struct CheckpointGate;
+
+// A download's bytes on disk through its life: they go to the partial file beside the save path
+// and take the save path's name only once every one of them is on disk, so a file under the chosen
+// name is always complete (and an older file there stays until its replacement is). A save path
+// that is a device or another non-regular file is written in place.
 class DownloadFile {
 public:
     explicit DownloadFile(std::string savePath);
 
     // Opens the partial file of a stopped download; false when it is not there with that length.
     bool OpenForResume(int64_t length);
-    // Opens the file empty, creating it, and drops a control file left from before.
+    // Opens the partial file empty, creating it, and drops a control file left from before.
     bool OpenFresh(std::string& error);
     // Empties the open file for a start from byte 0; its control file no longer applies.
     bool StartAgain(std::string& error);
@@ -24,22 +31,29 @@ public:
         return file_.WriteAt(data, size, offset, error);
     }
 
-    bool FlushInBackground() { return file_.FlushInBackground(); }
-
+    // Brings what was written so far to the disk on another thread and then, when there is a
+    // record, writes it as the control file: the record never claims bytes a crash could still
+    // lose. A record is dropped when the download has ended, stopped or started again meanwhile.
+    // False while an earlier checkpoint is still under way.
+    bool Checkpoint(std::optional<std::string> controlText);
     // Every byte is written: cuts the file to `length` (for a stream of unannounced length), waits
-    // until it is on disk, closes it and removes the control file.
+    // until it is on disk, gives it the save path's name and removes the control file.
     bool Complete(int64_t length, bool cut, std::string& error);
-    // Waits until the bytes are on disk, closes, and writes the control record beside the file:
-    // the record must never claim bytes that a crash could still lose.
+    // Waits until the bytes are on disk, closes, and writes the control record beside the file.
     void KeepForResume(const std::string& controlText);
-    // Closes; removes the control file and the file itself if this download emptied or created it.
+    // Closes; removes the control file and the partial file.
     void Discard();
 
 private:
-    std::string path_;
+    bool Open(bool fresh, std::string& error);
+    void CloseCheckpoints();
+
+    std::string savePath_;
+    std::string writePath_;
     std::string controlPath_;
+    bool inPlace_ = false;
     SaveFile file_;
-    bool ours_ = false;  // created or emptied by this download
+    std::shared_ptr<CheckpointGate> gate_;
 };
 
 }  // namespace lanyue

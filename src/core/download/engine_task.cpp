@@ -12,9 +12,6 @@ namespace {
 constexpr int kMaxRestarts = 3;  // times a download may start over because the file changed
 constexpr int kMaxConnections = 64;
 constexpr int64_t kProbeBytes = kMinRangeBytes;
-// Written bytes are brought to the disk in the background in steps of this size, so the wait for
-// the disk that ends a download stays short.
-constexpr int64_t kBackgroundFlushBytes = 32 << 20;
 
 // Failures that another attempt cannot mend.
 bool Hopeless(CURLcode code) {
@@ -53,6 +50,7 @@ void EngineTask::Start() {
         return;
     }
     scheme_ = DownloadScheme(options_.Url);
+    lastCheckpoint_ = EngineClock::now();
     if (resume_) {
         const auto& r = *resume_;
         // Without validators only the same address vouches that the bytes on disk belong to this file.
@@ -180,8 +178,7 @@ bool EngineTask::Store(const char* data, size_t size, int64_t offset, Connection
         return false;
     }
     const auto n = static_cast<int64_t>(size);
-    unflushedBytes_ += n;
-    if (unflushedBytes_ >= kBackgroundFlushBytes && file_.FlushInBackground()) unflushedBytes_ = 0;
+    uncheckedBytes_ += n;
     done_.fetch_add(n, std::memory_order_relaxed);
     speedBytes_.fetch_add(n, std::memory_order_relaxed);
     CountTransferred(n);
@@ -305,6 +302,7 @@ void EngineTask::Service(EngineClock::time_point now) {
         }
         if (state_ == State::Running) Spawn();
         if (state_ == State::Running && connections_.empty() && pending_.empty()) Finish();
+        if (state_ == State::Running) Checkpoint(now);
     }
     FireEvents();
 }
@@ -321,6 +319,20 @@ void EngineTask::Spawn() {
             return;
         }
     }
+}
+
+void EngineTask::Checkpoint(EngineClock::time_point now) {
+    if (uncheckedBytes_ == 0) return;
+    const auto interval = std::chrono::milliseconds(std::max(options_.CheckpointMs, 1));
+    if (uncheckedBytes_ < options_.CheckpointBytes && now - lastCheckpoint_ < interval) return;
+    // The record is taken before the flush starts, so it claims only bytes the flush covers.
+    // Without Range support or a length there is nothing a resume could use: the flush alone keeps
+    // the final wait for the disk short.
+    std::optional<std::string> record;
+    if (identity_.acceptsRanges && identity_.length > 0) record = SerializeControl(BuildControl());
+    if (!file_.Checkpoint(std::move(record))) return;  // the previous one is still on its way
+    uncheckedBytes_ = 0;
+    lastCheckpoint_ = now;
 }
 
 std::optional<EngineClock::time_point> EngineTask::NextTimer() const {

@@ -56,6 +56,7 @@ private:
     void StartProbe(int64_t from);
     bool Launch(Connection& c);
     void Spawn();
+    void Checkpoint(EngineClock::time_point now);
     void RangeDone(Connection& c);
     std::optional<ByteRange> TakeWork(Connection& taker);
     void Retry(Connection& c, std::string reason);
@@ -85,7 +86,8 @@ private:
     int restarts_ = 0;
     bool streamEnded_ = false;
     int64_t streamLength_ = 0;
-    int64_t unflushedBytes_ = 0;
+    int64_t uncheckedBytes_ = 0;  // written since the last checkpoint
+    EngineClock::time_point lastCheckpoint_{};
     std::string lastError_;
     std::vector<EngineEvent> events_;
 

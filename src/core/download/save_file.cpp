@@ -80,12 +80,12 @@ bool SaveFile::Truncate(int64_t length, std::string& error) {
     return true;
 }
 
-bool SaveFile::FlushInBackground() {
+bool SaveFile::FlushInBackground(std::function<void()> afterFlush) {
     if (fd_ < 0 || !regular_ || flushPending_->load()) return false;
     const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return false;
     flushPending_->store(true);
-    DiskFlusher::Instance().Flush(copy, flushPending_);
+    DiskFlusher::Instance().Flush(copy, flushPending_, std::move(afterFlush));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,9 +24,9 @@ public:
     bool Reserve(int64_t length, std::string& error);
     bool WriteAt(const char* data, size_t size, int64_t offset, std::string& error);
     bool Truncate(int64_t length, std::string& error);
-    // Has what was written so far brought to the disk on another thread; false while an earlier
-    // request is still under way.
-    bool FlushInBackground();
+    // Has what was written so far brought to the disk on another thread, then runs `afterFlush`
+    // there; false (and nothing runs) while an earlier request is still under way.
+    bool FlushInBackground(std::function<void()> afterFlush = {});
     // Waits until the bytes written so far are on the disk.
     bool Flush(std::string& error);
     bool Close(std::string& error);
