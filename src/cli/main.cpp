@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::vector<cli::Command> commands{cli::AddRomsCommand(app), cli::AddInfoCommand(app),
                                        cli::AddGetCommand(app), cli::AddShareCommand(app)};
+    commands.push_back(cli::AddForumCommand(app));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

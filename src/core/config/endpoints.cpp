@@ -63,6 +63,11 @@ constexpr Key kKeys[] = {
     {"installer1_account", &Endpoints::installer1Account},
     {"installer2_account", &Endpoints::installer2Account},
     {"contact_page", &Endpoints::contactPage},
+    {"forum_board", &Endpoints::forumBoard},
+    {"forum_member", &Endpoints::forumMember},
+    {"forum_avatar", &Endpoints::forumAvatar},
+    {"video_site", &Endpoints::videoSite},
+    {"video_player_path", &Endpoints::videoPlayerPath},
 };
 
 std::mutex gMutex;
@@ -110,6 +115,12 @@ const Endpoints& ActiveEndpoints() {
 void SetActiveEndpoints(Endpoints endpoints) {
     std::lock_guard lock(gMutex);
     gActive = std::move(endpoints);
+}
+
+std::string VideoPlayerAddress(const Endpoints& endpoints, const std::string& videoId) {
+    std::string path = endpoints.videoPlayerPath;
+    if (auto at = path.find("{id}"); at != std::string::npos) path.replace(at, 4, videoId);
+    return endpoints.videoSite + path;
 }
 
 }  // namespace lanyue

@@ -60,7 +60,19 @@ struct Endpoints {
     std::string installer1Account = "1028594";                          // installer1_account
     std::string installer2Account = "1028595";                          // installer2_account
     std::string contactPage = "http://wpa.qq.com/msgrd?v=3&uin=0&site=qq&menu=yes";  // contact_page
+
+    // Forum and video site. forum_avatar is the prefix an avatar path read from a page
+    // follows; video_player_path is the player page, "{id}" standing for the video id.
+    std::string forumBoard = "http://bbs.xiaomi.cn";     // forum_board
+    std::string forumMember = "http://i.xiaomi.cn";      // forum_member
+    std::string forumAvatar = "http://avatar.";          // forum_avatar
+    std::string videoSite = "https://player.youku.com";  // video_site
+    std::string videoPlayerPath = "/embed/{id}";         // video_player_path
 };
+
+// The video site's player page of one video: video_site + video_player_path with "{id}"
+// replaced by the id.
+[[nodiscard]] std::string VideoPlayerAddress(const Endpoints& endpoints, const std::string& videoId);
 
 class EndpointsError : public std::runtime_error {
 public:

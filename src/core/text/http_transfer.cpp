@@ -1,7 +1,9 @@
 #include "core/text/http_transfer.h"
 
-#include "core/text/cookie_jar.h"
+#include <optional>
+
 #include "core/text/curl_setup.h"
+#include "core/text/jar_loan.h"
 
 namespace lanyue {
 namespace {
@@ -52,11 +54,8 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    std::string jar = t.useCookieJar ? CookieJarPath() : std::string();
-    if (t.useCookieJar) {
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, jar.c_str());
-        if (!jar.empty()) curl_easy_setopt(easy, CURLOPT_COOKIEJAR, jar.c_str());
-    }
+    std::optional<JarLoan> jar;
+    if (t.useCookieJar) jar.emplace(easy);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, AppendHeader);
@@ -64,7 +63,8 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     ApplyRequestTimeouts(easy);
 
     (void)curl_easy_perform(easy);  // a failed send or read keeps what arrived
-    curl_easy_cleanup(easy);        // writes the jar
+    if (jar) jar->Settle();
+    curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
     return answer;
 }
