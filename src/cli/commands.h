@@ -18,5 +18,6 @@ Command AddRomsCommand(CLI::App& app);
 Command AddInfoCommand(CLI::App& app);
 Command AddGetCommand(CLI::App& app);
 Command AddShareCommand(CLI::App& app);
+Command AddUpdateCommand(CLI::App& app);
 
 }  // namespace lanyue::cli
