@@ -13,7 +13,6 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "core/download/control_file.h"
 #include "core/download/download_engine.h"
 #include "core/download/share_link.h"
 #include "core/text/gbk.h"
@@ -60,7 +59,7 @@ struct Ended {
     std::string error;
 };
 
-// Downloads `url` into the file at `path`, which exists and is ours; Ctrl-C stops it.
+// Downloads `url` into the file at `path`; Ctrl-C stops it.
 // Returns 0 when the engine reported the file complete, otherwise the exit code.
 int Download(const std::string& url, const std::string& path, int64_t& announcedSize) {
     int pipeFds[2];
@@ -128,17 +127,15 @@ int RunDownload(const InfoPage& page, const std::string& folder) {
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
         return Fail(kFailed, target + " already exists; nothing was overwritten");
 
-    // The download goes to a hidden name of our own and gets the final name only once verified.
-    const std::filesystem::path targetPath(target);
-    std::string temporary =
-        (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return Fail(kFailed, "cannot create a file in " + folder);
-    ::close(fd);
-    const auto removeTemporary = [&temporary] {
+    // The download goes into a hidden folder of our own and the file leaves it only once verified,
+    // so whatever partial or control files the engine keeps there go with the folder.
+    std::string workFolder = (std::filesystem::path(folder) / ".lanyue-update-XXXXXX").string();
+    if (::mkdtemp(workFolder.data()) == nullptr) return Fail(kFailed, "cannot create a folder in " + folder);
+    const std::string temporary =
+        (std::filesystem::path(workFolder) / std::filesystem::path(target).filename()).string();
+    const auto removeTemporary = [&workFolder] {
         std::error_code e;
-        std::filesystem::remove(temporary, e);
-        std::filesystem::remove(ControlFilePath(temporary), e);
+        std::filesystem::remove_all(workFolder, e);
     };
 
     int64_t announcedSize = 0;
@@ -155,14 +152,13 @@ int RunDownload(const InfoPage& page, const std::string& folder) {
                                      "it was removed");
         return Fail(kFailed, std::string(kUpdateIncompleteText) + ": the downloaded file is incomplete");
     }
-    // mkstemp made it private; the new program gets the mode any new program of the user gets.
+    // A program: readable and runnable as any new program of the user.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(temporary.c_str(), 0777 & ~mask);
-    if (!MoveIntoPlace(temporary, target)) {
-        removeTemporary();
-        return Fail(kFailed, "cannot save " + target);
-    }
+    const bool moved = MoveIntoPlace(temporary, target);
+    removeTemporary();
+    if (!moved) return Fail(kFailed, "cannot save " + target);
     std::cout << target << "\n";
     return 0;
 }
