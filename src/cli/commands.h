@@ -19,5 +19,6 @@ Command AddInfoCommand(CLI::App& app);
 Command AddGetCommand(CLI::App& app);
 Command AddShareCommand(CLI::App& app);
 Command AddForumCommand(CLI::App& app);
+Command AddUpdateCommand(CLI::App& app);
 
 }  // namespace lanyue::cli

@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
     CLI::App app{"lanyue-cli: 澜岳 ROM reader and downloader from a terminal"};
     app.require_subcommand(1);
     std::vector<cli::Command> commands{cli::AddRomsCommand(app), cli::AddInfoCommand(app),
-                                       cli::AddGetCommand(app), cli::AddShareCommand(app)};
+                                       cli::AddGetCommand(app), cli::AddShareCommand(app),
+                                       cli::AddUpdateCommand(app)};
     commands.push_back(cli::AddForumCommand(app));
     try {
         app.parse(argc, argv);

@@ -13,6 +13,12 @@ void CutUpdateValues(InfoPage& page) {
     for (int i = 1; i <= 10; ++i) page.updateLines[i - 1] = CutUpdateLine(page.text, i);
 }
 
+// The link and the checksum of the release it leads to are always cut together.
+void CutReleaseValues(InfoPage& page) {
+    page.permanentLink = CutPermanentLink(page.text);
+    page.checksum = CutChecksum(page.text);
+}
+
 }  // namespace
 
 InfoPage& SharedInfoPage() {
@@ -45,6 +51,11 @@ std::string CutPermanentLink(const std::string& pageText) {
     return "http://" + TextAfterMarker(pageText, key, "+");
 }
 
+std::string CutChecksum(const std::string& pageText) {
+    static const std::string key = Gbk("DUZuzi校验码：");
+    return TextAfterMarker(pageText, key, "--");
+}
+
 void ReloadInfoPageText(InfoPage& page) {
     page.text = FetchUtf8Text(ActiveEndpoints().updatePage);
 }
@@ -54,14 +65,14 @@ InfoLoadOutcome LoadInfoPage(InfoPage& page) {
     ReloadInfoPageText(page);
     page.marquee = CutMarquee(page.text);
     CutUpdateValues(page);
-    page.permanentLink = CutPermanentLink(page.text);
+    CutReleaseValues(page);
     return InfoLoadOutcome::Loaded;
 }
 
 void RefreshUpdateInfo(InfoPage& page) {
     ReloadInfoPageText(page);
     CutUpdateValues(page);
-    page.permanentLink = CutPermanentLink(page.text);
+    CutReleaseValues(page);
 }
 
 }  // namespace lanyue

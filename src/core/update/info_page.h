@@ -8,22 +8,23 @@ namespace lanyue {
 // The publisher's update page and the values cut from it, held once for the program.
 // Every load replaces `text`; a value is replaced only by the loads that cut it.
 struct InfoPage {
-    std::string text;                      // InfoPageText: GB18030, from the latest load
-    std::string onlineVersion;             // OnlineVersion: "DUZuzi版本："
+    std::string text;                         // InfoPageText: GB18030, from the latest load
+    std::string onlineVersion;                // OnlineVersion: "DUZuzi版本："
     std::array<std::string, 10> updateLines;  // UpdateLines: "DUZuzi更新信息1：" .. "10："
-    std::string permanentLink;             // PermanentLink: "http://" + "ROM更新下载连接+"
-    std::string marquee;                   // the marquee text: "ROM滚动条信息："
+    std::string permanentLink;                // PermanentLink: "http://" + "ROM更新下载连接+"
+    std::string marquee;                      // the marquee text: "ROM滚动条信息："
+    std::string checksum;                     // SHA-256 of the release: "DUZuzi校验码："; empty when none
 };
 
 [[nodiscard]] InfoPage& SharedInfoPage();
 
 enum class InfoLoadOutcome { NoConnection, Loaded };
 
-// Start-up load: connection test, page, marquee text, version, ten lines, link.
+// Start-up load: connection test, page, marquee text, version, ten lines, link and checksum.
 // On NoConnection nothing is loaded; the caller shows the message.
 InfoLoadOutcome LoadInfoPage(InfoPage& page);
 
-// The manual check's load: page, version, ten lines, link (no test, no marquee).
+// The manual check's load: page, version, ten lines, link and checksum (no test, no marquee).
 void RefreshUpdateInfo(InfoPage& page);
 
 // Page text only.
@@ -33,6 +34,8 @@ void ReloadInfoPageText(InfoPage& page);
 [[nodiscard]] std::string CutMarquee(const std::string& pageText);
 [[nodiscard]] std::string CutOnlineVersion(const std::string& pageText);
 [[nodiscard]] std::string CutUpdateLine(const std::string& pageText, int number);  // 1..10
-[[nodiscard]] std::string CutPermanentLink(const std::string& pageText);  // with "http://"
+[[nodiscard]] std::string CutPermanentLink(const std::string& pageText);           // with "http://"
+// The release's SHA-256 as the page writes it (64 hex digits), checked by VerifyUpdateFile.
+[[nodiscard]] std::string CutChecksum(const std::string& pageText);
 
 }  // namespace lanyue

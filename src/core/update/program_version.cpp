@@ -1,0 +1,33 @@
+#include "core/update/program_version.h"
+
+namespace lanyue {
+namespace {
+
+constexpr std::string_view kFullWidthBlank = "\u3000";
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (true) {
+        if (text.starts_with(' '))
+            text.remove_prefix(1);
+        else if (text.starts_with(kFullWidthBlank))
+            text.remove_prefix(kFullWidthBlank.size());
+        else if (text.ends_with(' '))
+            text.remove_suffix(1);
+        else if (text.ends_with(kFullWidthBlank))
+            text.remove_suffix(kFullWidthBlank.size());
+        else
+            return text;
+    }
+}
+
+}  // namespace
+
+std::string ProgramVersion() {
+    return LANYUE_VERSION;
+}
+
+bool SameVersion(std::string_view installedUtf8, std::string_view onlineUtf8) {
+    return TrimBlanks(installedUtf8) == TrimBlanks(onlineUtf8);
+}
+
+}  // namespace lanyue
