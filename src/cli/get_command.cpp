@@ -8,9 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "cli/commands.h"
 #include "core/download/download_engine.h"
+#include "core/download/package_digest.h"
 #include "core/download/partial_download.h"
 #include "core/download/progress.h"
 
@@ -18,6 +20,7 @@ namespace lanyue::cli {
 namespace {
 
 constexpr int kFailed = 1;
+constexpr int kDigestMismatch = 4;
 constexpr int kInterrupted = 130;
 
 struct GetOptions {
@@ -97,6 +100,56 @@ private:
     bool terminal_;
 };
 
+// The file is complete and its package name carries the start of its MD5: read it on a worker,
+// showing how far it got once a second, until it is done or Ctrl-C stops it.
+int CheckPackageDigest(const std::string& path, const std::string& fragment, int wakeReadFd, int wakeWriteFd,
+                       LinePrinter& printer) {
+    std::atomic<int64_t> done{0}, total{0};
+    std::atomic<bool> cancelled{false};
+    DigestCheck check;
+    std::thread worker([&] {
+        check = VerifyPackageDigest(path, fragment, [&](int64_t doneBytes, int64_t totalBytes) {
+            done = doneBytes;
+            total = totalBytes;
+            return !cancelled.load();
+        });
+        const char byte = 'v';
+        [[maybe_unused]] auto n = ::write(wakeWriteFd, &byte, 1);
+    });
+    bool shown = false;
+    while (true) {
+        pollfd wake{wakeReadFd, POLLIN, 0};
+        char byte = 0;
+        if (::poll(&wake, 1, 1000) > 0 && ::read(wakeReadFd, &byte, 1) == 1) {
+            if (byte == 'v') break;
+            if (byte == 'i') {
+                cancelled = true;
+                worker.join();
+                if (shown) printer.Done();
+                std::cerr << "lanyue-cli: MD5 check stopped; the file is complete but unchecked\n";
+                return kInterrupted;
+            }
+            continue;
+        }
+        const int64_t whole = total.load();
+        printer.Show("MD5校验中：" + std::to_string(whole > 0 ? done.load() * 100 / whole : 0) + "%");
+        shown = true;
+    }
+    worker.join();
+    if (shown) printer.Done();
+    switch (check.verdict) {
+        case DigestVerdict::Passed:
+            std::cout << kDigestPassedText << "\n";
+            return 0;
+        case DigestVerdict::Failed:
+            std::cerr << kDigestFailedText << "\n";
+            return kDigestMismatch;
+        default:
+            std::cerr << "lanyue-cli: cannot read " << path << " for the MD5 check\n";
+            return kFailed;
+    }
+}
+
 int RunGet(const GetOptions& options) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -174,7 +227,10 @@ int RunGet(const GetOptions& options) {
     }
     printer.Show(ProgressLine(size->load(), ended.value, engine.Speed(), DownloadEngine::TotalSpeed()));
     printer.Done();
-    return 0;
+    // The package's own name counts, whatever name it was saved under.
+    const auto fragment = PackageMd5Fragment(options.url);
+    if (!fragment) return 0;
+    return CheckPackageDigest(output, *fragment, pipeFds[0], pipeFds[1], printer);
 }
 
 }  // namespace
@@ -183,7 +239,9 @@ Command AddGetCommand(CLI::App& app) {
     auto* sub = app.add_subcommand("get",
                                    "Download a file with the segmented engine. The bytes go to FILE.part and "
                                    "take the name FILE once all are on disk; Ctrl-C stops, and the same "
-                                   "command resumes, also after a crash or a kill");
+                                   "command resumes, also after a crash or a kill. A maker's package whose "
+                                   "name carries the start of its MD5 is checked against it: exit code 4 "
+                                   "when it does not match");
     auto options = std::make_shared<GetOptions>();
     sub->add_option("URL", options->url, "http, https or ftp address")->required();
     sub->add_option("-o,--output", options->output,

@@ -17,6 +17,7 @@
 #include "support/range_file_server.h"
 #include "support/sha256.h"
 #include "support/temp_dir.h"
+#include "support/test_server.h"
 
 namespace lanyue {
 namespace {
@@ -145,6 +146,63 @@ TEST(GetCommand, FailuresExitNonZeroWithAOneLineReason) {
             EXPECT_FALSE(std::filesystem::exists(dir.Path() / c.output));
             EXPECT_FALSE(std::filesystem::exists(PartialFilePath((dir.Path() / c.output).string())));
         }
+    }
+}
+
+// The maker's package names carry the start of the package's MD5: a finished download of such a
+// package is checked against it, whatever name it was saved under.
+TEST(GetCommand, ChecksAPackageAgainstTheMd5FragmentOfItsName) {
+    // More than the first range the engine asks for, which cpp-httplib would answer with a bad
+    // Content-Range. MD5 6a11a8872b36343799a15617bea78cef.
+    const std::string body(3 * kMiB, 'a');
+    std::string damaged = body;
+    damaged[body.size() / 2] = 'b';
+    test::TestServer server;
+    server.http.Get(R"(/good/.*)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/zip");
+    });
+    server.http.Get(R"(/damaged/.*)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(damaged, "application/zip");
+    });
+    server.Start();
+    const std::string kPassed = "MD5校验通过\n";
+    const std::string kFailed = "MD5校验失败，文件可能已损坏，请勿用于刷机\n";
+    struct Case {
+        std::string path;
+        std::string output;  // empty: the address's own name
+        int exitCode;
+        std::string verdictOut, verdictErr;
+    };
+    const Case cases[] = {
+        {"/good/miui_MI2_JLB22.0_6a11a8872b_4.1.zip", "MI2_JLB22.0_6a11a8872b_4.1.zip", 0, kPassed, ""},
+        {"/good/aries_images_JLB22.0_4.1_cn_6a11a8872b.tgz?auth=1", "", 0, kPassed, ""},
+        {"/damaged/miui_MI2_JLB22.0_6a11a8872b_4.1.zip", "rom.zip", 4, "", kFailed},
+        {"/good/miui_MI2_JLB22.0_6a11a8872c_4.1.zip", "", 4, "", kFailed},
+        // No fragment in the name, or ten hex digits in another field: nothing is checked.
+        {"/damaged/miui_MI2_JLB22.0_4.1.zip", "rom.zip", 0, "", ""},
+        {"/damaged/miui_MI2_JLB22.0_4.1_6a11a8872b.zip", "", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        test::TempDir dir;
+        std::vector<std::string> args{"get", server.Url(c.path), "-x", "2"};
+        if (!c.output.empty()) args.insert(args.end(), {"-o", c.output});
+        CliRun run(args, dir.Path());
+        ASSERT_EQ(run.Wait(), c.exitCode) << run.Err();
+        const std::string out = run.Out();
+        if (c.verdictOut.empty())
+            EXPECT_EQ(out.find("MD5"), std::string::npos) << out;
+        else
+            EXPECT_TRUE(out.ends_with(c.verdictOut)) << out;
+        EXPECT_EQ(run.Err(), c.verdictErr);
+        // A package that fails the check is left complete where it was saved, for the user to see.
+        std::string saved = c.output;
+        if (saved.empty()) {
+            saved = c.path.substr(c.path.rfind('/') + 1);
+            saved = saved.substr(0, saved.find('?'));
+        }
+        EXPECT_EQ(test::FileSha256Hex(dir.File(saved)),
+                  test::Sha256Hex(c.path.rfind("/damaged/", 0) == 0 ? damaged : body));
     }
 }
 

@@ -23,8 +23,8 @@ const char* const kUpdatePage =
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.http.Get("/list-169-1-3-1-1-2", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(test::FixturePage("mi2_stable.html"), "text/html");
+        server_.http.Get("/list-169-1-3-1-1-2", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(stablePage_, "text/html");
         });
         server_.http.Get("/update", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kUpdatePage, "text/html; charset=utf-8");
@@ -44,6 +44,7 @@ protected:
     }
 
     test::TempDir dir_;
+    std::string stablePage_ = test::FixturePage("mi2_stable.html");  // set before a run, read by the server
     test::TestServer server_;
     std::string endpoints_;
     int files_ = 0;
@@ -73,6 +74,56 @@ TEST_F(CliTest, RomsJsonFromTheListPage) {
             Mi2Entry("JLB22.0", "2014-01-10") + ", " + Mi2Entry("JLB21.0", "2013-12-20") + ", " +
             Mi2Entry("JLB20.0", "2013-12-02") + ", " + Mi2Entry("JLB19.0", "2013-11-15") + "]}\n");
     EXPECT_EQ(r.err, "");
+}
+
+// Sizes come from the package servers themselves: here the list page points at this server, which
+// knows every package but the last column's card-flash one.
+TEST_F(CliTest, RomsSizesAskEachPackagesServer) {
+    const std::string remote = "http://bigota.example.com";
+    for (size_t at = stablePage_.find(remote); at != std::string::npos; at = stablePage_.find(remote, at))
+        stablePage_.replace(at, remote.size(), server_.Base());
+    // JLB<n>.0: the line-flash package has n * 1000 + 1 bytes, the card-flash one n * 1000 + 2.
+    server_.http.Get(R"(/JLB(\d+)\.0/(aries_images|miui_MI2)_.*)", [](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+        const int n = std::stoi(req.matches[1]);
+        const bool card = req.matches[2] == "miui_MI2";
+        if (n == 19 && card) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(std::string(n * 1000 + (card ? 2 : 1), 'p'), "application/octet-stream");
+    });
+    auto r = Run({"roms", "mi2", "stable", "--json", "--sizes"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string base = server_.Base();
+    auto entry = [&](const std::string& v, const std::string& date, const std::string& lineSize,
+                     const std::string& cardSize) {
+        const std::string json = JsonEntry(
+            v, date, base + "/" + v + "/aries_images_" + v + "_4.1_cn.exe", "images_" + v + "_4.1_cn",
+            base + "/" + v + "/miui_MI2_" + v + "_4.1.zip", "MI2_" + v + "_4.1");
+        return json.substr(0, json.size() - 1) + ", \"lineSize\": " + lineSize +
+               ", \"cardSize\": " + cardSize + "}";
+    };
+    EXPECT_EQ(
+        r.out,
+        "{\"model\": \"mi2\", \"channel\": \"stable\", \"latest\": \"最新稳定版：JLB22.0\", \"entries\": [" +
+            entry("JLB22.0", "2014-01-10", "22001", "22002") + ", " +
+            entry("JLB21.0", "2013-12-20", "21001", "21002") + ", " +
+            entry("JLB20.0", "2013-12-02", "20001", "20002") + ", " +
+            entry("JLB19.0", "2013-11-15", "19001", "null") + "]}\n");
+
+    // The table shows them beside the file names; an empty column has no address to ask.
+    auto table = Run({"roms", "mi2", "stable", "--sizes"});
+    EXPECT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_NE(table.out.find("线刷：images_JLB22.0_4.1_cn  0.02 MB  " + base), std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("卡刷：MI2_JLB19.0_4.1  大小未知  " + base), std::string::npos) << table.out;
+
+    auto fallback = Run({"roms", "mi3", "dev", "--json", "--sizes"});  // no page; nothing reachable
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
+    EXPECT_NE(fallback.out.find("\"cardFile\": \"MI3_4.1.10\", \"lineSize\": null, \"cardSize\": null}"),
+              std::string::npos)
+        << fallback.out;
 }
 
 TEST_F(CliTest, RomsFallsBackToTheFreshlyReadInformationPage) {

@@ -1,0 +1,110 @@
+#include "core/download/package_digest.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <regex>
+#include <vector>
+
+#include "core/download/md5.h"
+
+namespace lanyue {
+namespace {
+
+constexpr size_t kReadBytes = 1 << 20;
+constexpr size_t kLongestName = 160;
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The name a package goes by on its server: the address's last path component.
+std::string PackageName(std::string_view text) {
+    std::string path(text);
+    if (path.find("://") != std::string::npos) path = path.substr(0, path.find_first_of("?#"));
+    const std::string last = path.substr(path.find_last_of('/') + 1);
+    std::string name;
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
+            HexValue(last[i + 2]) >= 0) {
+            name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
+            i += 2;
+        } else {
+            name += last[i];
+        }
+    }
+    return name;
+}
+
+// Fields never hold "_" (a codename may: mione_plus), so each pattern pins the fragment to its own
+// field; the only capture is the fragment.
+const std::regex kRecoveryName(R"(miui_[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-f]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
+const std::regex kFastbootName(
+    R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-f]{10})\.(?:tgz|exe))");
+
+}  // namespace
+
+std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName) {
+    const std::string name = PackageName(urlOrFileName);
+    // The maker's names are short; a long one is not one of them, and keeps the matcher's recursion shallow.
+    if (name.size() > kLongestName) return std::nullopt;
+    std::smatch match;
+    if (std::regex_match(name, match, kRecoveryName) || std::regex_match(name, match, kFastbootName))
+        return match[1].str();
+    return std::nullopt;
+}
+
+DigestCheck VerifyPackageDigest(const std::string& path, const std::string& fragment,
+                                const DigestProgress& progress) {
+    DigestCheck check;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return check;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return check;
+    }
+    const int64_t total = info.st_size;
+    int64_t done = 0;
+    Md5 md5;
+    std::vector<char> buffer(kReadBytes);
+    while (true) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return check;
+        }
+        if (n == 0) break;
+        md5.Update(buffer.data(), static_cast<size_t>(n));
+        done += n;
+        if (progress && !progress(done, total)) {
+            ::close(fd);
+            check.verdict = DigestVerdict::Cancelled;
+            return check;
+        }
+    }
+    ::close(fd);
+    check.md5 = md5.FinishHex();
+    const bool matches = !fragment.empty() && check.md5.compare(0, fragment.size(), fragment) == 0;
+    check.verdict = matches ? DigestVerdict::Passed : DigestVerdict::Failed;
+    return check;
+}
+
+std::string DigestVerdictText(DigestVerdict verdict) {
+    switch (verdict) {
+        case DigestVerdict::Passed:
+            return kDigestPassedText;
+        case DigestVerdict::Failed:
+            return kDigestFailedText;
+        default:
+            return {};
+    }
+}
+
+}  // namespace lanyue

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lanyue {
+
+// The first ten hex digits of a package's MD5 as the maker writes them into its file names:
+//   recovery packages  miui_<DEVICE>_<version>_<10 hex>_<android>.zip
+//   fastboot packages  <codename>_images_<version>_<android>[_<region>...]_<10 hex>.tgz (or .exe)
+// Takes an address (its last path component counts, query and fragment cut, %-escapes undone) or
+// a file name. Only the field of those patterns counts, and only in lower case as the maker writes
+// it: anything else is a name without a fragment.
+[[nodiscard]] std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName);
+
+// Told the bytes read so far and the file's size; returning false stops the reading.
+using DigestProgress = std::function<bool(int64_t doneBytes, int64_t totalBytes)>;
+
+enum class DigestVerdict { Passed, Failed, Unreadable, Cancelled };
+
+struct DigestCheck {
+    DigestVerdict verdict = DigestVerdict::Unreadable;
+    std::string md5;  // the whole file's MD5 (lower-case hex) when it was read to the end
+};
+
+// Reads the whole file (blocking; run it on a worker for a package) and compares the start of its
+// MD5 with `fragment` (lower-case hex, as PackageMd5Fragment gives it). `progress` is called after
+// each read of up to 1 MiB.
+[[nodiscard]] DigestCheck VerifyPackageDigest(const std::string& path, const std::string& fragment,
+                                              const DigestProgress& progress = {});
+
+// What the user is told of a finished check (UTF-8); empty for a check that did not finish.
+inline constexpr const char* kDigestPassedText = "MD5校验通过";
+inline constexpr const char* kDigestFailedText = "MD5校验失败，文件可能已损坏，请勿用于刷机";
+[[nodiscard]] std::string DigestVerdictText(DigestVerdict verdict);
+
+}  // namespace lanyue

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "run_cli.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace lanyue {
+namespace {
+
+const std::filesystem::path kWorld =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "world";
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The fixture world (serve.py) that the demo runs against: its mi2 development page offers one
+// package whose name carries the right MD5 fragment and one whose name carries a wrong one.
+class PackageWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string serve = (kWorld / "serve.py").string(), world = kWorld.string();
+        const std::string portFile = dir_.File("world.port");
+        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(serve.c_str()),
+                        const_cast<char*>(world.c_str()), const_cast<char*>(portFile.c_str()), nullptr};
+        ASSERT_EQ(posix_spawnp(&pid_, "python3", nullptr, nullptr, argv, environ), 0);
+        std::string port;
+        for (int i = 0; i < 1000 && port.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            port = ReadWhole(portFile);
+        }
+        ASSERT_FALSE(port.empty()) << "the fixture world did not start";
+        base_ = "http://127.0.0.1:" + port;
+        std::ofstream(dir_.File("endpoints"))
+            << "rom_site=" << base_ << "\nupdate_page=" << base_
+            << "/rvbenoc/item/lanyue-current\nconnection_test=" << base_ << "/\n";
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    test::CliResult Run(const std::vector<std::string>& args) {
+        return test::RunCli(
+            args, {{"LANYUE_ENDPOINTS", dir_.File("endpoints")}, {"XDG_DATA_HOME", dir_.Path().string()}});
+    }
+
+    test::TempDir dir_;
+    pid_t pid_ = 0;
+    std::string base_;
+};
+
+TEST_F(PackageWorldTest, SizesAndTheDigestCheckOfTheDemoPackages) {
+    const auto sizes = Run({"roms", "mi2", "dev", "--json", "--sizes"});
+    ASSERT_EQ(sizes.exitCode, 0) << sizes.err;
+    const std::string packageSize = std::to_string(48 * 1024 * 1024);
+    size_t told = 0;
+    for (size_t at = sizes.out.find("Size\": " + packageSize); at != std::string::npos;
+         at = sizes.out.find("Size\": " + packageSize, at + 1))
+        ++told;
+    EXPECT_EQ(told, 8u) << sizes.out;
+
+    const std::string pass = base_ + "/bigota/3.11.22/miui_MI2_3.11.22_9e25397949_4.1.zip";
+    const std::string fail = base_ + "/bigota/3.11.15/miui_MI2_3.11.15_475bc4af51_4.1.zip";
+    EXPECT_NE(sizes.out.find(pass), std::string::npos) << sizes.out;
+    EXPECT_NE(sizes.out.find(fail), std::string::npos) << sizes.out;
+    // The world paces each connection: many connections keep the two downloads short.
+    auto passed = std::async(std::launch::async, [&] {
+        return Run({"get", pass, "-o", dir_.File("pass.zip"), "-x", "24"});
+    });
+    auto failed = std::async(std::launch::async, [&] {
+        return Run({"get", fail, "-o", dir_.File("fail.zip"), "-x", "24"});
+    });
+    const auto good = passed.get(), bad = failed.get();
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_TRUE(good.out.ends_with("MD5校验通过\n")) << good.out;
+    EXPECT_EQ(bad.exitCode, 4) << bad.err;
+    EXPECT_EQ(bad.err, "MD5校验失败，文件可能已损坏，请勿用于刷机\n");
+}
+
+}  // namespace
+}  // namespace lanyue

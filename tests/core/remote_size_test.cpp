@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/download/remote_size.h"
+#include "support/test_server.h"
+
+namespace lanyue {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Package servers of the kinds found in the wild, all on one local server:
+//   /head/...    answers HEAD with the length (and GET with Range);
+//   /range/...   refuses HEAD (405) but honours Range;
+//   /plain/...   refuses HEAD and sends the whole file with its length, ignoring Range;
+//   /neither/... refuses HEAD, ignores Range and sends no length (chunked);
+//   /empty-head  answers HEAD with length 0 but honours Range;
+//   /moved       redirects to /range/...
+class RemoteSizeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            if (req.method == "HEAD") {
+                ++heads_;
+                if (req.path.rfind("/range/", 0) == 0 || req.path.rfind("/plain/", 0) == 0 ||
+                    req.path.rfind("/neither/", 0) == 0) {
+                    res.status = 405;
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+                if (req.path == "/empty-head") {
+                    res.status = 200;
+                    res.set_header("Content-Length", "0");
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        // cpp-httplib answers Range and HEAD for set_content on its own.
+        server_.http.Get(R"(/(head|range)/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[2]), 'p'), "application/zip");
+        });
+        server_.http.Get("/empty-head", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(4321, 'p'), "application/zip");
+        });
+        server_.http.Get(R"(/plain/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.set_content(std::string(std::stoul(req.matches[1]), 'p'), "application/zip");
+        });
+        server_.http.Get("/neither/file.zip", [](const httplib::Request& req, httplib::Response& res) {
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.set_chunked_content_provider("application/zip", [](size_t, httplib::DataSink& sink) {
+                sink.write("ppppp", 5);
+                sink.done();
+                return true;
+            });
+        });
+        server_.http.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(server_.Url("/range/777"));
+        });
+        server_.Start();
+    }
+
+    test::TestServer server_;
+    std::atomic<int> heads_{0};
+};
+
+TEST_F(RemoteSizeTest, AsksHeadFirstAndTheFirstByteWhereHeadTellsNothing) {
+    struct Case {
+        std::string path;
+        std::optional<int64_t> size;
+    };
+    const Case cases[] = {
+        {"/head/123456", 123456},
+        {"/range/654321", 654321},
+        {"/plain/2048", 2048},
+        {"/neither/file.zip", std::nullopt},
+        {"/empty-head", 4321},
+        {"/moved", 777},
+        {"/nothing-here.zip", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RemoteFileSize(server_.Url(c.path)), c.size);
+    }
+}
+
+TEST_F(RemoteSizeTest, AddressesTheEngineWouldNotFetchAreNotAsked) {
+    for (const std::string url : {"", "file:///etc/passwd", "gopher://127.0.0.1/x", "not an address"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(RemoteFileSize(url), std::nullopt);
+    }
+    {
+        test::TestServer gone;
+        gone.Start();
+        const std::string closed = gone.Url("/head/10");
+        gone.Stop();
+        EXPECT_EQ(RemoteFileSize(closed), std::nullopt);
+    }
+    EXPECT_EQ(heads_.load(), 0);
+}
+
+TEST(RemoteSize, AServerThatNeverAnswersGivesNothingAfterTheTimeout) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
+    test::TestServer server;
+    server.http.set_pre_routing_handler([&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, 30s, [&] { return released; });
+        res.status = 503;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.Start();
+    EXPECT_EQ(RemoteFileSize(server.Url("/stuck.zip"), 200ms), std::nullopt);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    wake.notify_all();
+}
+
+TEST(RemoteSize, ManyAddressesInTheirOrderAFewAtATime) {
+    std::mutex mutex;
+    int inFlight = 0, mostInFlight = 0;
+    test::TestServer server;
+    server.http.Get(R"(/pkg/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+        }
+        // Long enough for the other requests to arrive while this one is open.
+        std::this_thread::sleep_for(100ms);
+        {
+            std::lock_guard lock(mutex);
+            --inFlight;
+        }
+        res.set_content(std::string(std::stoul(req.matches[1]), 'p'), "application/zip");
+    });
+    server.Start();
+    std::vector<std::string> urls;
+    std::vector<std::optional<int64_t>> expected;
+    for (int i = 1; i <= 8; ++i) {
+        urls.push_back(i == 3 ? "" : server.Url("/pkg/" + std::to_string(i * 1000)));
+        expected.push_back(i == 3 ? std::nullopt : std::optional<int64_t>(i * 1000));
+    }
+    EXPECT_EQ(RemoteFileSizes(urls, 4), expected);
+    EXPECT_GT(mostInFlight, 1);
+    EXPECT_LE(mostInFlight, 4);
+    EXPECT_TRUE(RemoteFileSizes({}, 4).empty());
+}
+
+}  // namespace
+}  // namespace lanyue
