@@ -22,7 +22,7 @@
 
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
-#include "gui/app/app_state.h"
+#include "gui/host/app_state.h"
 #include "gui/download/common_download_window.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/download/open_common_download_window.h"
@@ -380,7 +380,7 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
         for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) {
             EXPECT_FALSE(Timer(window, name)->isActive()) << name;
         }
-        window->CompletionTest();  // even a stray tick cannot complete it
+        window->Session().CompletionTest();  // even a stray tick cannot complete it
         EXPECT_FALSE(completed);
         EXPECT_FALSE(window.isNull());
         EXPECT_TRUE(host.notices.empty());

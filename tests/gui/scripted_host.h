@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "gui/app/host.h"
+#include "gui/host/host.h"
 
 namespace lanyue::test {
 

@@ -13,9 +13,11 @@
 
 #include "core/config/endpoints.h"
 #include "core/update/info_page.h"
-#include "gui/app/app_state.h"
-#include "gui/app/main_window.h"
+#include "gui/host/app_state.h"
+#include "gui/shell/launcher_window.h"
+#include "gui/shell/main_window.h"
 #include "scripted_host.h"
+#include "wait_for.h"
 #include "support/test_server.h"
 
 namespace lanyue::test {
@@ -110,6 +112,14 @@ protected:
         if (!window) window = std::make_unique<MainWindow>(host, state);
         return *window;
     }
+    // Runs the created event and waits until the launcher has read the update page.
+    void StartAndLoad() {
+        Window().Start();
+        ASSERT_TRUE(WaitFor([this] { return Window().Launcher()->InfoLoaded(); }));
+    }
+    // Waits for the page reads the main window has started.
+    void WaitForReads() { ASSERT_TRUE(WaitFor([this] { return !Window().Reading(); })); }
+
     template <class T = QWidget>
     T* Find(const char* name) {
         T* found = Window().findChild<T*>(QString::fromUtf8(name));

@@ -13,8 +13,6 @@ enum class EntrySource { ListPage, InfoPage };
 struct PhoneModel {
     std::string id;             // command-line id: mi1 mi2 mi2a mi3 redmi-cm redmi-cu
     std::string name;           // used in control names: 小米1, 小米2, 小米2A, 小米3, 红米
-    std::string captionButton;  // MainWindow caption button, e.g. 按钮2
-    std::string pictureButton;  // MainWindow picture control, e.g. 图形按钮2
     std::string caption;        // window caption
     int width = 0;
     int height = 0;
