@@ -1,75 +1,55 @@
 #include "gui/host/dialog_mapping.h"
 
+#include <iterator>
+#include <utility>
+
 #include "gui/host/host.h"
 
 namespace lanyue {
 
+namespace {
+
+using B = QMessageBox;
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+};
+// By the low four bits of a flag set; anything else is OK alone.
+const ButtonSet kButtonSets[] = {
+    {B::Ok, B::Ok},
+    {B::Ok | B::Cancel, B::Ok},
+    {B::Abort | B::Retry | B::Ignore, B::Abort},
+    {B::Yes | B::No | B::Cancel, B::Yes},
+    {B::Yes | B::No, B::Yes},
+    {B::Retry | B::Cancel, B::Retry},
+};
+
+// By the next three bits, in steps of 16; anything else has no icon.
+const QMessageBox::Icon kIcons[] = {B::NoIcon, B::Critical, B::Question, B::Warning, B::Information};
+
+const std::pair<QMessageBox::StandardButton, int> kAnswers[] = {
+    {B::Ok, Answer::Ok}, {B::Abort, 2}, {B::Retry, 3}, {B::Ignore, 4}, {B::Yes, Answer::Yes}, {B::No, Answer::No},
+};
+
+}  // namespace
+
 MessageBoxLayout MessageBoxLayoutFor(int flags) {
     MessageBoxLayout layout;
-    using B = QMessageBox;
-    switch (flags & 0x0F) {
-        case 1:
-            layout.buttons = B::Ok | B::Cancel;
-            layout.defaultButton = B::Ok;
-            break;
-        case 2:
-            layout.buttons = B::Abort | B::Retry | B::Ignore;
-            layout.defaultButton = B::Abort;
-            break;
-        case 3:
-            layout.buttons = B::Yes | B::No | B::Cancel;
-            layout.defaultButton = B::Yes;
-            break;
-        case 4:
-            layout.buttons = B::Yes | B::No;
-            layout.defaultButton = B::Yes;
-            break;
-        case 5:
-            layout.buttons = B::Retry | B::Cancel;
-            layout.defaultButton = B::Retry;
-            break;
-        default:
-            layout.buttons = B::Ok;
-            layout.defaultButton = B::Ok;
-            break;
-    }
-    switch (flags & 0x70) {
-        case 16:
-            layout.icon = B::Critical;
-            break;
-        case 32:
-            layout.icon = B::Question;
-            break;
-        case 48:
-            layout.icon = B::Warning;
-            break;
-        case 64:
-            layout.icon = B::Information;
-            break;
-        default:
-            layout.icon = B::NoIcon;
-            break;
-    }
+    const int buttons = flags & 0x0F;
+    const ButtonSet& set = buttons < static_cast<int>(std::size(kButtonSets)) ? kButtonSets[buttons] : kButtonSets[0];
+    layout.buttons = set.buttons;
+    layout.defaultButton = set.defaultButton;
+    const int icon = (flags & 0x70) >> 4;
+    layout.icon = icon < static_cast<int>(std::size(kIcons)) ? kIcons[icon] : B::NoIcon;
     return layout;
 }
 
 int AnswerNumber(QMessageBox::StandardButton button) {
-    switch (button) {
-        case QMessageBox::Ok:
-            return Answer::Ok;
-        case QMessageBox::Abort:
-            return 2;
-        case QMessageBox::Retry:
-            return 3;
-        case QMessageBox::Ignore:
-            return 4;
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
+    for (const auto& [pressed, number] : kAnswers) {
+        if (pressed == button) return number;
     }
+    return Answer::Cancel;
 }
 
 QStringList SaveDialogNameFilters(const QString& filter) {

@@ -16,6 +16,7 @@
 #include "gui/host/text_convert.h"
 #include "gui/rom/model_facts.h"
 #include "gui/rom/package_pictures.h"
+#include "gui/update/info_page_reads.h"
 #include "gui/widgets/form.h"
 #include "gui/widgets/picture_button.h"
 
@@ -220,20 +221,13 @@ void ModelRomWindow::SetBusy(bool busy) {
 void ModelRomWindow::RefreshClicked(RomChannel channel) {
     refreshButtons_[Index(channel)]->setEnabled(false);
     ++pendingReads_;
-    ReadInBackground<std::string>(
-        this,
-        [] {
-            InfoPage fresh;
-            ReloadInfoPageText(fresh);
-            return fresh.text;
-        },
-        [this](std::string text) {
-            --pendingReads_;
-            SharedInfoPage().text = std::move(text);
-            reopen_ = true;
-            emit ReopenRequested();
-            close();
-        });
+    ReadUpdatePageText(this, [this](std::string text) {
+        --pendingReads_;
+        SharedInfoPage().text = std::move(text);
+        reopen_ = true;
+        emit ReopenRequested();
+        close();
+    });
 }
 
 void ModelRomWindow::PackageClicked(RomChannel channel, int column, FlashKind kind) {

@@ -27,6 +27,7 @@
 #include "gui/look/skins.h"
 #include "gui/look/windows_colour.h"
 #include "gui/host/text_convert.h"
+#include "gui/update/info_page_reads.h"
 #include "gui/update/marquee.h"
 #include "gui/update/update_choice_window.h"
 #include "gui/update/update_messages.h"
@@ -142,17 +143,10 @@ void MainWindow::MarqueeScroll() {
 
 void MainWindow::MarqueeRefresh() {
     ++pendingReads_;
-    ReadInBackground<std::string>(
-        this,
-        [] {
-            InfoPage fresh;
-            ReloadInfoPageText(fresh);
-            return fresh.text;
-        },
-        [this](std::string text) {
-            --pendingReads_;
-            ShowReloadedMarquee(std::move(text));
-        });
+    ReadUpdatePageText(this, [this](std::string text) {
+        --pendingReads_;
+        ShowReloadedMarquee(std::move(text));
+    });
 }
 
 void MainWindow::ShowReloadedMarquee(std::string pageText) {
