@@ -33,7 +33,8 @@ struct Seen {
 };
 
 void Watch(DownloadSession& session, Seen& seen) {
-    QObject::connect(&session, &DownloadSession::hiddenTotalChanged, [&seen](const QString& t) { seen.hiddenTexts << t; });
+    QObject::connect(&session, &DownloadSession::hiddenTotalChanged,
+                     [&seen](const QString& t) { seen.hiddenTexts << t; });
     QObject::connect(&session, &DownloadSession::hiddenRemainingChanged,
                      [&seen](const QString& t) { seen.hiddenTexts << t; });
     QObject::connect(&session, &DownloadSession::markerMoved, [&seen](int) { ++seen.markerMoves; });

@@ -4,8 +4,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "gui/shell/launcher_window.h"
 #include "gui/look/skins.h"
+#include "gui/shell/launcher_window.h"
 #include "gui/update/update_messages.h"
 #include "shell_fixture.h"
 

@@ -23,17 +23,17 @@
 #include "core/rom/rom_entry.h"
 #include "core/text/gbk.h"
 #include "core/update/info_page.h"
-#include "gui/host/app_state.h"
 #include "gui/download/common_download_window.h"
 #include "gui/download/download_complete_window.h"
+#include "gui/host/app_state.h"
+#include "gui/host/text_convert.h"
 #include "gui/rom/model_rom_window.h"
 #include "gui/rom/open_model_rom_window.h"
 #include "gui/widgets/picture_button.h"
-#include "gui/host/text_convert.h"
 #include "scripted_host.h"
-#include "wait_for.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "wait_for.h"
 
 namespace lanyue {
 namespace {

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
         const QString folder = QString::fromLocal8Bit(argv[2]);
         int qtArgc = 1;
-        return RunProgram(qtArgc, argv, [&folder](MainWindow& window) { ScreenshotDirector::Attach(window, folder); });
+        return RunProgram(qtArgc, argv,
+                          [&folder](MainWindow& window) { ScreenshotDirector::Attach(window, folder); });
     }
     if (argc == 2 && std::strcmp(argv[1], "--trace") == 0) {
         int qtArgc = 1;

@@ -16,12 +16,12 @@
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
 #include "core/update/info_page.h"
+#include "gui/download/common_download_window.h"
+#include "gui/download/open_common_download_window.h"
 #include "gui/host/app_state.h"
 #include "gui/host/qt_host.h"
 #include "gui/look/resources_init.h"
 #include "gui/look/skins.h"
-#include "gui/download/common_download_window.h"
-#include "gui/download/open_common_download_window.h"
 #include "gui/rom/model_rom_window.h"
 
 namespace {

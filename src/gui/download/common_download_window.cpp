@@ -7,12 +7,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "gui/host/app_state.h"
-#include "gui/host/host.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/download/progress_display.h"
 #include "gui/download/save_location.h"
 #include "gui/download/step_aside.h"
+#include "gui/host/app_state.h"
+#include "gui/host/host.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {

@@ -14,16 +14,17 @@ void CommonDownloadWindow::BuildControls() {
     using K = ControlKind;
     const int markerWidth = session_->Design().markerWidth;
     auto* row = AddControl(this, {"progressRow", K::Panel, {16, 12, 528, 44}});
-    const FormControls rowControls = BuildForm(row, {
+    const ControlSpec rowSpecs[] = {
         {"图片框1", K::Label, {-markerWidth + 2, 0, markerWidth, 16}, {}, ControlFlag::Hidden},
         {"进度条1", K::ProgressBar, {0, 18, 528, 22}},
         {"透明标签1", K::Label, {0, 18, 528, 22}, {}, ControlFlag::Transparent},
-    });
+    };
+    const FormControls rowControls = BuildForm(row, rowSpecs);
     marker_ = rowControls.Get<QLabel>("图片框1");
     marker_->setPixmap(ProgressMarkerPicture());
     rowControls.Get<QLabel>("透明标签1")->setAlignment(Qt::AlignCenter);
 
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"标签1", K::Label, {16, 66, 176, 22}},
         {"标签2", K::Label, {196, 66, 176, 22}},
         {"标签3", K::Label, {376, 66, 168, 22}},
@@ -41,7 +42,8 @@ void CommonDownloadWindow::BuildControls() {
         {"按钮4", K::Button, {236, 166, 100, 32}, QStringLiteral("终止下载")},
         {"图形按钮1", K::ToolButton, {448, 167, 44, 32}, QStringLiteral("最小化到托盘")},
         {"图形按钮2", K::ToolButton, {500, 167, 44, 32}, QStringLiteral("终止下载")},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     statusLabel_ = form.Get<QLabel>("标签5");
     pathEdit_ = form.Get<QLineEdit>("编辑框1");
     startButton_ = form.Get<QPushButton>("按钮1");
@@ -50,7 +52,8 @@ void CommonDownloadWindow::BuildControls() {
     resumeButton_->setEnabled(false);
     auto* trayButton = form.Get<QToolButton>("图形按钮1");
     auto* stopPicture = form.Get<QToolButton>("图形按钮2");
-    for (auto [button, picture] : {std::pair{trayButton, &TrayButtonPicture()}, {stopPicture, &StopButtonPicture()}}) {
+    for (auto [button, picture] :
+         {std::pair{trayButton, &TrayButtonPicture()}, {stopPicture, &StopButtonPicture()}}) {
         button->setIcon(*picture);
         button->setIconSize(picture->size());
     }

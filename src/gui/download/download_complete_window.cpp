@@ -11,10 +11,11 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("下载完成"));
     setFixedSize(300, 84);
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"按钮1", ControlKind::Button, {16, 24, 126, 36}, QStringLiteral("打开已下载软件")},
         {"按钮2", ControlKind::Button, {158, 24, 126, 36}, QStringLiteral("打开已下载软件目录")},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     openFile_ = form.Get<QPushButton>("按钮1");
     openFolder_ = form.Get<QPushButton>("按钮2");
     connect(openFile_, &QPushButton::clicked, this, [&host, filePath] { host.OpenFile(filePath); });

@@ -44,7 +44,8 @@ void DownloadSession::Start(const QString& url, const QString& savePath) {
     SubmitTask(false);
     rowTimer_->start(200);
     if (!design_.textsFromOpening) textTimer_->start(1000);
-    if (design_.completion == SessionDesign::Completion::Test) completionDelay_->start(design_.completionDelayMs);
+    if (design_.completion == SessionDesign::Completion::Test)
+        completionDelay_->start(design_.completionDelayMs);
 }
 
 void DownloadSession::SubmitTask(bool resume) {
@@ -149,7 +150,8 @@ void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
     if (generation != generation_) return;
     if (event.complete) {
         engineComplete_ = true;
-        if (design_.completion == SessionDesign::Completion::Ended && phase_ == Phase::Downloading) Complete();
+        if (design_.completion == SessionDesign::Completion::Ended && phase_ == Phase::Downloading)
+            Complete();
         return;  // otherwise the completion test takes it from here
     }
     if (phase_ != Phase::Downloading) return;  // the end of a stop of our own

@@ -29,7 +29,8 @@ const ButtonSet kButtonSets[] = {
 const QMessageBox::Icon kIcons[] = {B::NoIcon, B::Critical, B::Question, B::Warning, B::Information};
 
 const std::pair<QMessageBox::StandardButton, int> kAnswers[] = {
-    {B::Ok, Answer::Ok}, {B::Abort, 2}, {B::Retry, 3}, {B::Ignore, 4}, {B::Yes, Answer::Yes}, {B::No, Answer::No},
+    {B::Ok, Answer::Ok}, {B::Abort, 2},         {B::Retry, 3},
+    {B::Ignore, 4},      {B::Yes, Answer::Yes}, {B::No, Answer::No},
 };
 
 }  // namespace
@@ -37,7 +38,8 @@ const std::pair<QMessageBox::StandardButton, int> kAnswers[] = {
 MessageBoxLayout MessageBoxLayoutFor(int flags) {
     MessageBoxLayout layout;
     const int buttons = flags & 0x0F;
-    const ButtonSet& set = buttons < static_cast<int>(std::size(kButtonSets)) ? kButtonSets[buttons] : kButtonSets[0];
+    const ButtonSet& set =
+        buttons < static_cast<int>(std::size(kButtonSets)) ? kButtonSets[buttons] : kButtonSets[0];
     layout.buttons = set.buttons;
     layout.defaultButton = set.defaultButton;
     const int icon = (flags & 0x70) >> 4;

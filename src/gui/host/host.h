@@ -59,7 +59,8 @@ public:
     // Tray: one icon per owning window. `onEvent` gets the event kind; 1 is the
     // left-button action on the icon.
     virtual bool TrayAvailable() const = 0;
-    virtual void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int kind)> onEvent) = 0;
+    virtual void SetTrayIcon(QWidget* owner, const QString& tooltip,
+                             std::function<void(int kind)> onEvent) = 0;
     virtual void RemoveTrayIcon(QWidget* owner) = 0;
     virtual void ShowBalloon(QWidget* owner, const QString& text) = 0;
 

@@ -46,7 +46,8 @@ int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QS
     MessageBoxLayout layout = MessageBoxLayoutFor(flags);
     QString shown = text;
     shown.replace("\r\n", "\n");
-    QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, layout.buttons, parent);
+    QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, layout.buttons,
+                    parent);
     box.setDefaultButton(layout.defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
         {QMessageBox::Ok, "确定"},        {QMessageBox::Cancel, "取消"},     {QMessageBox::Abort, "中止(&A)"},

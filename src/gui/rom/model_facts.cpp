@@ -11,8 +11,8 @@ struct Flags {
     bool emptiesDates;
 };
 constexpr Flags kFlags[6] = {
-    {"mi1", false, false},     {"mi2", false, false},     {"mi2a", false, false},
-    {"mi3", false, true},      {"redmi-cm", true, false}, {"redmi-cu", true, false},
+    {"mi1", false, false}, {"mi2", false, false},     {"mi2a", false, false},
+    {"mi3", false, true},  {"redmi-cm", true, false}, {"redmi-cu", true, false},
 };
 
 std::array<ModelFacts, 6> MakeFacts() {

@@ -92,11 +92,12 @@ void ModelRomWindow::BuildTabs() {
             const std::string label = ControlName(model_, channel, column, "标签");
             const std::string line = ControlName(model_, channel, column, KindOf(FlashKind::Line).word);
             const std::string card = ControlName(model_, channel, column, KindOf(FlashKind::Card).word);
-            const FormControls cells = BuildForm(page, {
+            const ControlSpec cellSpecs[] = {
                 {label.c_str(), ControlKind::Label, {left, 16, 136, 24}},
                 {line.c_str(), ControlKind::PictureButton, {left, 72, 136, 40}},
                 {card.c_str(), ControlKind::PictureButton, {left, 128, 136, 40}},
-            });
+            };
+            const FormControls cells = BuildForm(page, cellSpecs);
             versionLabels_[ch][column] = cells.Get<QLabel>(label.c_str());
             versionLabels_[ch][column]->setAlignment(Qt::AlignCenter);
             for (FlashKind kind : {FlashKind::Line, FlashKind::Card}) {
@@ -110,8 +111,10 @@ void ModelRomWindow::BuildTabs() {
         tabs_->addTab(page, Utf8(ChannelOf(channel).tabCaption));
         // Each page's refresh button sits at the right end of the tab strip while its page shows.
         auto* refresh = static_cast<QPushButton*>(
-            AddControl(tabs_, {channel == RomChannel::Development ? "按钮1" : "按钮2", ControlKind::Button,
-                               {width() - 4 - 106, 0, 104, 23}, QStringLiteral("刷新下载地址"),
+            AddControl(tabs_, {channel == RomChannel::Development ? "按钮1" : "按钮2",
+                               ControlKind::Button,
+                               {width() - 4 - 106, 0, 104, 23},
+                               QStringLiteral("刷新下载地址"),
                                channel == RomChannel::Development ? 0u : ControlFlag::Hidden}));
         connect(refresh, &QPushButton::clicked, this, [this, channel] { RefreshClicked(channel); });
         refreshButtons_[ch] = refresh;
@@ -121,11 +124,15 @@ void ModelRomWindow::BuildTabs() {
     });
     connect(tabs_, &QTabWidget::currentChanged, this, &ModelRomWindow::SelectChannel);
 
-    const FormControls busy = BuildForm(this, {
+    const ControlSpec busySpecs[] = {
         {"图片框1", ControlKind::Label, {170, 2, 20, 20}},
-        {"透明标签1", ControlKind::Label, {194, 2, 200, 20}, QStringLiteral("正在提取官网下载地址"),
+        {"透明标签1",
+         ControlKind::Label,
+         {194, 2, 200, 20},
+         QStringLiteral("正在提取官网下载地址"),
          ControlFlag::Transparent},
-    });
+    };
+    const FormControls busy = BuildForm(this, busySpecs);
     busyPicture_ = busy.Get<QLabel>("图片框1");
     busyPicture_->setPixmap(BusyPicture());
     busyLabel_ = busy.Get<QLabel>("透明标签1");
@@ -134,16 +141,20 @@ void ModelRomWindow::BuildTabs() {
 void ModelRomWindow::BuildLowerPart() {
     for (int column = 0; column < 4; ++column) {
         const std::string date = "标签" + std::to_string(14 + column);
-        AddControl(this, {"", ControlKind::Label, {kColumnLeft[column], 204, 56, 20}, QStringLiteral("更新日期")});
+        AddControl(this,
+                   {"", ControlKind::Label, {kColumnLeft[column], 204, 56, 20}, QStringLiteral("更新日期")});
         dateLabels_[column] = static_cast<QLabel*>(
             AddControl(this, {date.c_str(), ControlKind::Label, {kColumnLeft[column] + 58, 204, 80, 20}}));
     }
     QString notice = Utf8(model_.notice[0] + "\r\n" + model_.notice[1]);
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"标签1", ControlKind::Label, {16, 228, width() - 32, 20}},
-        {"编辑框1", ControlKind::PlainTextEdit, {16, 256, width() - 32, height() - 264},
+        {"编辑框1",
+         ControlKind::PlainTextEdit,
+         {16, 256, width() - 32, height() - 264},
          notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     latestLabel_ = form.Get<QLabel>("标签1");
     form.Get<QPlainTextEdit>("编辑框1")->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

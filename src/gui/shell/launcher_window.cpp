@@ -12,10 +12,10 @@
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
 #include "gui/shell/main_window.h"
-#include "gui/widgets/form.h"
-#include "gui/widgets/picture_button.h"
 #include "gui/update/update_choice_window.h"
 #include "gui/update/update_messages.h"
+#include "gui/widgets/form.h"
+#include "gui/widgets/picture_button.h"
 
 namespace lanyue {
 namespace {
@@ -33,10 +33,11 @@ LauncherWindow::LauncherWindow(MainWindow& main)
     setObjectName("LauncherWindow");
     setWindowTitle("澜岳");
     setFixedSize(255, 88);
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"进度条2", ControlKind::ProgressBar, {0, 0, 256, 24}},
         {"图形按钮1", ControlKind::PictureButton, {0, 24, 255, 64}},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     progress_ = form.Get<QProgressBar>("进度条2");
     auto* picture = form.Get<PictureButton>("图形按钮1");
     picture->SetPicture(QPixmap(":/pictures/launcher.png"));

@@ -53,13 +53,13 @@ public:
     void ManualUpdateCheck();          // 按钮5
     // A page read started by this window is under way.
     [[nodiscard]] bool Reading() const { return pendingReads_ > 0; }
-    void UpdateUnlockTick();           // 时钟19
-    void CopyPermanentLink();          // 标签2
-    void LinkCopiedTick();             // 时钟21
-    void UpToDateLabelPressed();       // 标签5
-    void AboutPressed();               // 标签1
-    void ContactPressed();             // 标签15, 图片框5
-    void SkinChosen(int index);        // 组合框1
+    void UpdateUnlockTick();      // 时钟19
+    void CopyPermanentLink();     // 标签2
+    void LinkCopiedTick();        // 时钟21
+    void UpToDateLabelPressed();  // 标签5
+    void AboutPressed();          // 标签1
+    void ContactPressed();        // 标签15, 图片框5
+    void SkinChosen(int index);   // 组合框1
     void PlacementChanged(int placement);
     void TrayEvent(int kind);
 

@@ -53,12 +53,19 @@ constexpr int kFlashToolsEntry = 6;
 void MainWindow::BuildModelRow() {
     for (int i = 0; i < 7; ++i) {
         const RowEntry& e = kRow[i];
-        const FormControls pair = BuildForm(this, {
-            {e.picture, e.pictureButton ? K::PictureButton : K::PressLabel,
-             {e.restLeft, kPictureTop, kPictureSize[0], kPictureSize[1]}, {}, HandCursor},
-            {e.button, K::Button, {e.restLeft, kButtonTop, kPictureSize[0], kButtonHeight},
-             QString::fromUtf8(e.caption), HandCursor},
-        });
+        const ControlSpec pairSpecs[] = {
+            {e.picture,
+             e.pictureButton ? K::PictureButton : K::PressLabel,
+             {e.restLeft, kPictureTop, kPictureSize[0], kPictureSize[1]},
+             {},
+             HandCursor},
+            {e.button,
+             K::Button,
+             {e.restLeft, kButtonTop, kPictureSize[0], kButtonHeight},
+             QString::fromUtf8(e.caption),
+             HandCursor},
+        };
+        const FormControls pair = BuildForm(this, pairSpecs);
         auto chosen = [this, i] {
             if (i == kFlashToolsEntry) {
                 emit flashToolsChosen();
@@ -84,7 +91,7 @@ void MainWindow::BuildModelRow() {
 }
 
 void MainWindow::BuildTopRows() {
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"标签1", K::PressLabel, {16, 8, 150, 24}, "本软件由【墨川】编译", HandCursor},
         {"标签4", K::Label, {184, 8, 52, 24}, "软件版本"},
         {"标签30", K::Label, {238, 8, 52, 24}, kProgramVersion},
@@ -98,9 +105,12 @@ void MainWindow::BuildTopRows() {
         {"按钮6", K::Button, {624, 40, 128, 32}, "收起必备软件", HandCursor | Hidden},
         {"卷帘式菜单1", K::ToolBox, {624, 72, 128, 200}, {}, Hidden},
         {"标签28", K::Label, {0, 0, 96, 24}, "网络版本显示器", Hidden},
-        {"标签3", K::Label, {776, 8, 900, 24},
+        {"标签3",
+         K::Label,
+         {776, 8, 900, 24},
          "本软件ROM与官方同步，官方公布后，软件会提示更新，更多功能正在开发中，请等待"},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     signatureLabel_ = form.Get<PressLabel>("标签1");
     versionLabel_ = form.Get<QLabel>("标签30");
     upToDateLabel_ = form.Get<PressLabel>("标签5");
@@ -116,7 +126,7 @@ void MainWindow::BuildTopRows() {
 }
 
 void MainWindow::BuildCreditStrip() {
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"creditPanel", K::Label, {0, 286, 760, 52}},
         {"图片框4", K::Label, {0, 288, 24, 24}},
         {"标签19", K::Label, {24, 288, 208, 24}, "用户名"},
@@ -127,7 +137,8 @@ void MainWindow::BuildCreditStrip() {
         {"标签10", K::Label, {360, 312, 152, 24}, "掌声"},
         {"标签11", K::Label, {512, 312, 112, 24}, "米粒"},
         {"标签12", K::Label, {624, 312, 128, 24}, "活动币"},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     form.Get("creditPanel")->setProperty("skinRole", "panel");
     form.Get<QLabel>("图片框4")->setScaledContents(true);
     for (const char* name : {"标签19", "标签20", "标签7", "标签8", "标签9", "标签10", "标签11", "标签12"})
@@ -135,7 +146,7 @@ void MainWindow::BuildCreditStrip() {
 }
 
 void MainWindow::BuildNoticeStrip() {
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"标签14", K::Label, {0, 360, 760, 24}},
         {"标签13", K::Label, {240, 360, 80, 24}, "公告栏"},
         {"图片框5", K::PressLabel, {664, 338, 24, 24}, {}, HandCursor},
@@ -144,7 +155,8 @@ void MainWindow::BuildNoticeStrip() {
         {"按钮17", K::Button, {138, 388, 126, 30}, "小米论坛专用浏览器", HandCursor | Hidden},
         {"图片框6", K::Label, {0, 0, 760, 360}},
         {"图片框7", K::Label, {24, 384, 240, 40}},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     form.Get("标签14")->setProperty("skinRole", "strip");
     noticeLabel_ = form.Get<QLabel>("标签13");
     noticeLabel_->setProperty("skinRole", "onStrip");

@@ -10,7 +10,8 @@ void ConnectNavigation(MainWindow& window) {
     QObject::connect(&window, &MainWindow::modelChosen, &window, [&window](int model) {
         const auto& models = AllModelFacts();
         if (model < 0 || model >= static_cast<int>(models.size())) return;
-        OpenModelRomWindow(window.GetHost(), window.GetState(), &window, *models[static_cast<size_t>(model)].model);
+        OpenModelRomWindow(window.GetHost(), window.GetState(), &window,
+                           *models[static_cast<size_t>(model)].model);
     });
 }
 

@@ -21,13 +21,14 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
     setWindowTitle("请选择更新方式");
     setFixedSize(349, 168);
     using K = ControlKind;
-    const FormControls form = BuildForm(this, {
+    const ControlSpec controls[] = {
         {"标签1", K::Label, {10, 16, 329, 20}, "温馨提示：如果软件无法自动更新，请选择下载网页更新方式"},
         {"编辑框1", K::LineEdit, {10, 48, 329, 26}, state_.permanentLink},
         {"按钮1", K::Button, {10, 100, 100, 36}, "软件自动更新"},
         {"按钮2", K::Button, {118, 100, 122, 36}, "打开下载网页更新"},
         {"按钮3", K::Button, {248, 100, 91, 36}, "复制下载地址"},
-    });
+    };
+    const FormControls form = BuildForm(this, controls);
     form.Get<QLineEdit>("编辑框1")->setReadOnly(true);
     for (const char* name : {"按钮1", "按钮2", "按钮3"}) form.Get<QPushButton>(name)->setAutoDefault(false);
     openPageButton_ = form.Get<QPushButton>("按钮2");

@@ -68,7 +68,7 @@ QWidget* AddControl(QWidget* parent, const ControlSpec& spec) {
     return control;
 }
 
-FormControls BuildForm(QWidget* parent, std::initializer_list<ControlSpec> specs) {
+FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> specs) {
     FormControls form;
     for (const ControlSpec& spec : specs) form.Add(AddControl(parent, spec));
     return form;

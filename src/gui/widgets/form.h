@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
+#include <span>
 
 class QTimer;
 
@@ -54,7 +55,7 @@ private:
 };
 
 QWidget* AddControl(QWidget* parent, const ControlSpec& spec);
-FormControls BuildForm(QWidget* parent, std::initializer_list<ControlSpec> specs);
+FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> specs);
 
 // A named timer owned by `owner`; a period of 0 leaves it stopped.
 QTimer* AddFormTimer(QObject* owner, const char* name, int periodMs);
