@@ -7,8 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "gui/host/windows_colour.h"
 #include "gui/look/skins.h"
-#include "gui/look/windows_colour.h"
 #include "shell_fixture.h"
 
 namespace lanyue::test {

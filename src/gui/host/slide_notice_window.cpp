@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "gui/look/windows_colour.h"
+#include "gui/host/windows_colour.h"
 
 namespace lanyue {
 namespace {
