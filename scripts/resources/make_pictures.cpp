@@ -489,7 +489,7 @@ QImage ContactIcon() {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "src/gui/resources/pictures";
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "src/gui/look/resources/pictures";
     QDir().mkpath(folder);
 
     const PhoneLook mi1{QColor(44, 44, 50),

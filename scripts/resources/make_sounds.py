@@ -107,7 +107,7 @@ def click_sound():
 
 
 def main():
-    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "src/gui/resources/sounds")
+    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "src/gui/look/resources/sounds")
     folder.mkdir(parents=True, exist_ok=True)
     for name, make in (("start.wav", start_sound), ("click.wav", click_sound)):
         rate, channels, frames = make()

@@ -3,10 +3,12 @@
 
 #include "cli/commands.h"
 #include "core/config/endpoints.h"
+#include "core/version.h"
 
 int main(int argc, char** argv) {
     using namespace lanyue;
     CLI::App app{"lanyue-cli: 澜岳 ROM reader and downloader from a terminal"};
+    app.set_version_flag("--version", kProgramVersion);
     app.require_subcommand(1);
     std::vector<cli::Command> commands{cli::AddRomsCommand(app), cli::AddInfoCommand(app),
                                        cli::AddGetCommand(app), cli::AddShareCommand(app),
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

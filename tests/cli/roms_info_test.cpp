@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/rom_test_pages.h"
+#include "core/version.h"
 #include "run_cli.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -177,6 +178,15 @@ TEST_F(CliTest, InfoJsonAndPlain) {
     EXPECT_NE(plain.out.find("3.11.12"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("软件永久更新网址：http://pan.example.com/s/1abcd\n"), std::string::npos)
         << plain.out;
+}
+
+// The version comes before any endpoints file is read: a broken one does not stop it.
+TEST_F(CliTest, VersionIsTheProgramVersion) {
+    const std::string unknownKey = dir_.File("bad-endpoints-version");
+    std::ofstream(unknownKey) << "rom_mirror=http://x\n";
+    auto r = Run({"--version"}, unknownKey);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kProgramVersion) + "\n");
 }
 
 TEST_F(CliTest, NoNetworkGivesEmptyValues) {

@@ -22,16 +22,16 @@
 
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
-#include "gui/app/app_state.h"
 #include "gui/download/common_download_window.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/download/open_common_download_window.h"
 #include "gui/download/save_location.h"
+#include "gui/host/app_state.h"
 #include "gui/rom/model_rom_window.h"
 #include "scripted_host.h"
-#include "wait_for.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "wait_for.h"
 
 namespace lanyue {
 namespace {
@@ -382,7 +382,7 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
         for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) {
             EXPECT_FALSE(Timer(window, name)->isActive()) << name;
         }
-        window->CompletionTest();  // even a stray tick cannot complete it
+        window->Session().CompletionTest();  // even a stray tick cannot complete it
         EXPECT_FALSE(completed);
         EXPECT_FALSE(window.isNull());
         EXPECT_TRUE(host.notices.empty());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gui/app/dialog_mapping.h"
-#include "gui/app/host.h"
+#include "gui/host/dialog_mapping.h"
+#include "gui/host/host.h"
 
 namespace lanyue::test {
 namespace {

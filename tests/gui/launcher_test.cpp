@@ -4,8 +4,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "gui/app/launcher_window.h"
-#include "gui/app/skins.h"
+#include "gui/look/skins.h"
+#include "gui/shell/launcher_window.h"
 #include "gui/update/update_messages.h"
 #include "shell_fixture.h"
 
@@ -41,7 +41,7 @@ TEST_F(LauncherTest, StartSequenceRunsInOrder) {
         atLauncher.coverTimer = Find<QTimer>("时钟1")->isActive();
         atLauncher.pageHits = PageHits();
     };
-    Window().Start();
+    StartAndLoad();
 
     EXPECT_EQ(atLauncher.sounds, std::vector<Sound>{Sound::Start});
     EXPECT_EQ(atLauncher.caption, "澜岳--墨川出品，必属精品");
@@ -84,7 +84,7 @@ TEST_F(LauncherTest, SecondCopyOfTheSameNameEndsTheProgram) {
 TEST_F(LauncherTest, OtherNamesAreNotAnotherInstance) {
     SetPage(UpdatePage("3.11.12"));
     host.processNames = {"lanyue", "Lanyue", "lanyue.exe", "lanyue-3.11", "LANYUE"};
-    Window().Start();
+    StartAndLoad();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.exitCodes.empty());
     EXPECT_EQ(PageHits(), 1);
@@ -92,7 +92,7 @@ TEST_F(LauncherTest, OtherNamesAreNotAnotherInstance) {
 
 TEST_F(LauncherTest, SameVersionShowsTheMainWindowOnce) {
     SetPage(UpdatePage("3.11.12 "));  // a trailing blank still counts as the same version
-    Window().Start();
+    StartAndLoad();
     Ticks(99);
     EXPECT_EQ(Launcher().findChild<QProgressBar*>("进度条2")->value(), 99);
     EXPECT_TRUE(host.notices.empty());
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, SameVersionShowsTheMainWindowOnce) {
 TEST_F(LauncherTest, NoNetworkReportsTwiceAndShowsTheMainWindow) {
     SetPage(UpdatePage("3.11.12"));
     NoConnection();
-    Window().Start();
+    StartAndLoad();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "未找到网络！请确认计算机是否与连接到互联网！");
     EXPECT_EQ(host.messages[0].flags, 64);
@@ -141,7 +141,7 @@ TEST_F(LauncherTest, NoNetworkReportsTwiceAndShowsTheMainWindow) {
 
 TEST_F(LauncherTest, MissingPageCountsAsNoNetwork) {
     SetPage("");  // connection fine, update page answers 404
-    Window().Start();
+    StartAndLoad();
     EXPECT_TRUE(host.messages.empty());
     Ticks(100);
     ASSERT_EQ(host.notices.size(), 1u);
@@ -158,7 +158,7 @@ const QString kStartupMessage =
 TEST_F(LauncherTest, NewVersionDeclinedEndsTheProgram) {
     SetPage(UpdatePage("3.12.1"));
     host.messageAnswers = {Answer::No};
-    Window().Start();
+    StartAndLoad();
     Ticks(100);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, kStartupMessage);
@@ -174,7 +174,7 @@ TEST_F(LauncherTest, NewVersionDeclinedEndsTheProgram) {
 TEST_F(LauncherTest, NewVersionAcceptedLeadsToTheChoiceWindowWhichEndsTheProgram) {
     SetPage(UpdatePage("3.11.11"));  // an older version online is offered as well
     host.messageAnswers = {Answer::Yes};
-    Window().Start();
+    StartAndLoad();
     QString shownLink;
     bool launcherBehind = false;
     OnNextModal([&](QWidget* modal) {

@@ -7,8 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "gui/app/skins.h"
-#include "gui/app/windows_colour.h"
+#include "gui/host/windows_colour.h"
+#include "gui/look/skins.h"
 #include "shell_fixture.h"
 
 namespace lanyue::test {
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, BothControlsOfAPairChooseTheSameModel) {
 
 TEST_F(MainWindowTest, CoverTimerSwapsPicturesForButtonsAndPings) {
     SetPage(UpdatePage("3.11.12"));
-    Window().Start();
+    StartAndLoad();
     Window().show();
     Window().CoverTimerTick();
     EXPECT_FALSE(Find<QTimer>("时钟1")->isActive());
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, SignatureFlickersThroughColourValues9000To10000) {
 
 TEST_F(MainWindowTest, LinkLabelCopiesTheLinkForTwoSeconds) {
     SetPage(UpdatePage("3.11.12", "pan.example.net/s/1xyz"));
-    Window().Start();
+    StartAndLoad();
     Window().show();
     Press(Find("标签2"));
     EXPECT_EQ(host.clipboard, "http://pan.example.net/s/1xyz");

@@ -20,6 +20,7 @@ protected:
 TEST_F(ManualUpdateTest, OneCheckPerTenSeconds) {
     SetPage(UpdatePage("3.11.12"));
     UpdateButton()->click();
+    WaitForReads();
     EXPECT_EQ(PageHits(), 1);
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0].text, "已是最新版本，软件一般周五 五点后更新，到时再来看看吧");
@@ -30,6 +31,7 @@ TEST_F(ManualUpdateTest, OneCheckPerTenSeconds) {
     EXPECT_EQ(lock->interval(), 10000);
 
     UpdateButton()->click();
+    WaitForReads();
     EXPECT_EQ(PageHits(), 1);
     EXPECT_EQ(host.notices.size(), 1u);
 
@@ -37,6 +39,7 @@ TEST_F(ManualUpdateTest, OneCheckPerTenSeconds) {
     EXPECT_TRUE(UpdateButton()->isEnabled());
     EXPECT_FALSE(lock->isActive());
     UpdateButton()->click();
+    WaitForReads();
     EXPECT_EQ(PageHits(), 2);
     EXPECT_EQ(host.notices.size(), 2u);
 }
@@ -44,6 +47,7 @@ TEST_F(ManualUpdateTest, OneCheckPerTenSeconds) {
 TEST_F(ManualUpdateTest, RefreshKeepsTheNoticeAndTheLinkLabel) {
     SetPage(UpdatePage("3.11.12", "pan.example.net/s/1new", "新公告"));
     UpdateButton()->click();
+    WaitForReads();
     EXPECT_EQ(Find<QLabel>("标签28")->text(), "3.11.12");
     EXPECT_EQ(state.permanentLink, "http://pan.example.net/s/1new");
     EXPECT_EQ(Find<QLabel>("标签2")->text(), "");
@@ -65,6 +69,7 @@ TEST_F(ManualUpdateTest, NewVersionEitherAnswerOpensTheChoiceWindow) {
             modal->close();
         });
         Window().ManualUpdateCheck();
+        WaitForReads();
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(
             host.messages[0].text,
@@ -82,6 +87,7 @@ TEST_F(ManualUpdateTest, NewVersionEitherAnswerOpensTheChoiceWindow) {
 TEST_F(ManualUpdateTest, UnreadPageReportsTheNetworkInsteadOfAnEmptyVersion) {
     SetPage("");
     Window().ManualUpdateCheck();
+    WaitForReads();
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0].text, "电脑好像未连接到互联网吧？");

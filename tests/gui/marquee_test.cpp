@@ -68,6 +68,7 @@ TEST_F(MarqueeWindowTest, RefreshReplacesTextAndPageWithoutMovingTheLabel) {
     notice->move(100, notice->y());
 
     Window().MarqueeRefresh();
+    WaitForReads();
     EXPECT_EQ(notice->text(), "新公告");
     EXPECT_EQ(notice->width(), 36);
     EXPECT_EQ(notice->x(), 100);
@@ -77,6 +78,7 @@ TEST_F(MarqueeWindowTest, RefreshReplacesTextAndPageWithoutMovingTheLabel) {
 
     SetPage("");  // the page is gone: the notice empties, the strip keeps running
     Window().MarqueeRefresh();
+    WaitForReads();
     EXPECT_EQ(notice->text(), "");
     EXPECT_EQ(notice->width(), 0);
     EXPECT_TRUE(SharedInfoPage().text.empty());

@@ -23,17 +23,17 @@
 #include "core/rom/rom_entry.h"
 #include "core/text/gbk.h"
 #include "core/update/info_page.h"
-#include "gui/app/app_state.h"
 #include "gui/download/common_download_window.h"
 #include "gui/download/download_complete_window.h"
+#include "gui/host/app_state.h"
+#include "gui/host/text_convert.h"
 #include "gui/rom/model_rom_window.h"
 #include "gui/rom/open_model_rom_window.h"
-#include "gui/rom/package_button.h"
-#include "gui/text_convert.h"
+#include "gui/widgets/picture_button.h"
 #include "scripted_host.h"
-#include "wait_for.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "wait_for.h"
 
 namespace lanyue {
 namespace {
@@ -148,6 +148,11 @@ protected:
     test::TempDir dir;
 };
 
+// Lets the window's list-page or information-page read come back and be shown.
+void Settle(const ModelRomWindow& window) {
+    ASSERT_TRUE(WaitFor([&] { return !window.Reading(); }));
+}
+
 QString Text(QWidget& window, const QString& name) {
     auto* label = window.findChild<QLabel*>(name);
     EXPECT_NE(label, nullptr) << name.toStdString();
@@ -164,8 +169,8 @@ TEST_F(ModelRomWindowTest, EveryModelBuildsItsNamedControlsCaptionAndSize) {
             for (const char* column : {"第一列", "第二列", "第三列", "第四列"}) {
                 const QString stem = name + QString::fromUtf8(channel) + QString::fromUtf8(column);
                 EXPECT_NE(window.findChild<QLabel*>(stem + "标签"), nullptr) << stem.toStdString();
-                EXPECT_NE(window.findChild<PackageButton*>(stem + "线"), nullptr) << stem.toStdString();
-                EXPECT_NE(window.findChild<PackageButton*>(stem + "卡"), nullptr) << stem.toStdString();
+                EXPECT_NE(window.findChild<PictureButton*>(stem + "线"), nullptr) << stem.toStdString();
+                EXPECT_NE(window.findChild<PictureButton*>(stem + "卡"), nullptr) << stem.toStdString();
             }
         }
         auto* tabs = window.findChild<QTabWidget*>();
@@ -205,6 +210,8 @@ TEST_F(ModelRomWindowTest, OpeningHidesMainAndTheTimerFillsTheDevelopmentColumns
         EXPECT_EQ(Hits("/list-169-1-3-1-1-1"), 0);
 
         window.InitialFill();
+
+        Settle(window);
         EXPECT_FALSE(fillTimer->isActive());
         EXPECT_FALSE(window.findChild<QLabel*>("透明标签1")->isVisible());
         EXPECT_EQ(Hits("/list-169-1-3-1-1-1"), 1);
@@ -232,9 +239,12 @@ TEST_F(ModelRomWindowTest, EveryTabSelectionEmptiesTheLabelsAndReadsThePageAgain
     ModelRomWindow window(host, state, &mainWindow, ModelById("mi2"));
     window.show();
     window.InitialFill();
+    Settle(window);
     auto* tabs = window.findChild<QTabWidget*>();
 
     tabs->setCurrentIndex(1);
+
+    Settle(window);
     EXPECT_EQ(Hits("/list-169-1-3-1-1-2"), 1);
     EXPECT_EQ(Text(window, "小米2开发第一列标签"), "");
     EXPECT_EQ(Text(window, "小米2稳定第一列标签"), "JLB22.0");
@@ -247,6 +257,8 @@ TEST_F(ModelRomWindowTest, EveryTabSelectionEmptiesTheLabelsAndReadsThePageAgain
     EXPECT_FALSE(window.findChild<QLabel*>("透明标签1")->isVisible());
 
     tabs->setCurrentIndex(0);
+
+    Settle(window);
     EXPECT_EQ(Hits("/list-169-1-3-1-1-1"), 2);
     EXPECT_EQ(Text(window, "小米2稳定第一列标签"), "");
     EXPECT_EQ(Text(window, "小米2开发第四列标签"), " 3.9.6");
@@ -278,8 +290,10 @@ TEST_F(ModelRomWindowTest, StableFallbackKeepsOrEmptiesTheDates) {
         SharedInfoPage().text = Gbk(c.stableKey);
         ModelRomWindow window(host, state, &mainWindow, ModelById(c.id));
         window.InitialFill();
+        Settle(window);
         EXPECT_EQ(Text(window, "标签14"), "2013-09-27");
         window.findChild<QTabWidget*>()->setCurrentIndex(1);
+        Settle(window);
         EXPECT_EQ(Text(window, c.stableLabel), QString::fromUtf8(c.stableKey).section("：", 1).chopped(2));
         EXPECT_EQ(Text(window, "标签14"), c.expectedDate);
         EXPECT_EQ(Text(window, "标签1"), c.expectedLatest);
@@ -309,8 +323,9 @@ TEST_F(ModelRomWindowTest, AButtonWithoutFileNameReportsTheMissingPackageAndOpen
         SetPage(c.path, ListPage(c.marker, "4.3", releases));
         ModelRomWindow window(host, state, &mainWindow, ModelById(c.id));
         window.InitialFill();
+        Settle(window);
         const QString name = QString::fromUtf8(c.name);
-        auto button = [&](const char* rest) { return window.findChild<PackageButton*>(name + rest); };
+        auto button = [&](const char* rest) { return window.findChild<PictureButton*>(name + rest); };
         EXPECT_EQ(Text(window, name + "开发第二列标签"), " 4.2");
         EXPECT_EQ(button("开发第二列卡")->IsCleared(), c.clears);
         EXPECT_EQ(button("开发第四列线")->IsCleared(), c.clears);
@@ -337,10 +352,11 @@ TEST_F(ModelRomWindowTest, APackageClickHandsOffAndDownloadsToTheChosenFile) {
     auto* window = new ModelRomWindow(host, state, &mainWindow, ModelById("mi2"));
     window->show();
     window->InitialFill();
+    Settle(*window);
     const QString target = QString::fromStdString(dir.File("MI2_3.9.20_update.zip"));
     host.savePaths = {target};
 
-    window->findChild<PackageButton*>("小米2开发第二列卡")->click();
+    window->findChild<PictureButton*>("小米2开发第二列卡")->click();
     EXPECT_EQ(state.handOff.fileName, "MI2_3.9.20_update");
     EXPECT_EQ(state.handOff.filter, "*.zip|*.*.zip");
     EXPECT_EQ(state.handOff.defaultSuffix, "zip");
@@ -395,6 +411,7 @@ TEST_F(ModelRomWindowTest, RefreshReloadsTheInformationPageAndAsksToBeReopened) 
     auto* refresh = window.findChild<QPushButton*>("按钮2");
     refresh->click();
     EXPECT_FALSE(refresh->isEnabled());
+    Settle(window);
     EXPECT_EQ(SharedInfoPage().text, Gbk("小米2或2S开第一列周期和更新日期：3.9.30--"));
     EXPECT_TRUE(asked);
     EXPECT_TRUE(window.WantsReopen());

@@ -2,7 +2,7 @@
 #include <QPushButton>
 
 #include "core/rom/phone_model.h"
-#include "gui/app/navigation.h"
+#include "gui/shell/navigation.h"
 #include "shell_fixture.h"
 
 namespace lanyue::test {

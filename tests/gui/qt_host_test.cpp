@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "gui/app/qt_host.h"
-#include "gui/app/slide_notice.h"
+#include "gui/host/qt_host.h"
+#include "gui/host/slide_notice.h"
 #include "support/temp_dir.h"
 
 namespace lanyue::test {

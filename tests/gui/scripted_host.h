@@ -1,15 +1,15 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QFile>
 #include <QWidget>
 #include <deque>
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "gui/app/host.h"
+#include "gui/host/host.h"
 
 namespace lanyue::test {
 
@@ -69,7 +69,8 @@ public:
         savePaths.pop_front();
         return p;
     }
-    void SlideNotice(const QString& text, int durationMs, SlideClose closing, SlideNoticeStyle style) override {
+    void SlideNotice(const QString& text, int durationMs, SlideClose closing,
+                     SlideNoticeStyle style) override {
         notices.push_back({text, durationMs, closing, style});
     }
     bool TrayAvailable() const override { return trayAvailable; }

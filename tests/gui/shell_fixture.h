@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -13,10 +15,12 @@
 
 #include "core/config/endpoints.h"
 #include "core/update/info_page.h"
-#include "gui/app/app_state.h"
-#include "gui/app/main_window.h"
+#include "gui/host/app_state.h"
+#include "gui/shell/launcher_window.h"
+#include "gui/shell/main_window.h"
 #include "scripted_host.h"
 #include "support/test_server.h"
+#include "wait_for.h"
 
 namespace lanyue::test {
 
@@ -110,6 +114,22 @@ protected:
         if (!window) window = std::make_unique<MainWindow>(host, state);
         return *window;
     }
+    // Runs the created event and waits until the launcher has read the update page. Only
+    // posted calls run meanwhile, not timers: the tests give the launcher its ticks themselves.
+    void StartAndLoad() {
+        Window().Start();
+        QDeadlineTimer deadline(30000);
+        while (!Window().Launcher()->InfoLoaded() && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents();
+            QThread::msleep(2);
+        }
+        ASSERT_TRUE(Window().Launcher()->InfoLoaded());
+    }
+    // Waits for the page reads the main window has started.
+    void WaitForReads() {
+        ASSERT_TRUE(WaitFor([this] { return !Window().Reading(); }));
+    }
+
     template <class T = QWidget>
     T* Find(const char* name) {
         T* found = Window().findChild<T*>(QString::fromUtf8(name));

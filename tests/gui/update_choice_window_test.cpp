@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/app/app_state.h"
+#include "gui/host/app_state.h"
 #include "gui/update/update_choice_window.h"
 #include "scripted_host.h"
 

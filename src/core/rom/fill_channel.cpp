@@ -15,23 +15,23 @@ bool NoVersions(const RomColumns& entries) {
 }
 
 // Page entries, or, when the page yields no first release, the information page's.
-void FillFromListPage(ChannelFill& fill, const std::string& page, const PhoneModel& model,
-                      RomChannel channel) {
+void FillFromListPage(ChannelFill& fill, const std::string& page, const std::string& infoText,
+                      const PhoneModel& model, RomChannel channel) {
     const std::string& marker = TextsOf(model).titleMarker[static_cast<int>(channel)];
     bool firstFound = !TextBetween(page, marker, walk::kQuote).empty();
     if (firstFound) {
         fill.entries = ListPageWalk(page, marker);
         fill.datesRead = true;
     } else {
-        fill.entries = FallbackFill(SharedInfoPage().text, model, channel);
+        fill.entries = FallbackFill(infoText, model, channel);
     }
     if (!firstFound && model.noRomMessage[static_cast<int>(channel)]) fill.latest = NoRomMessage();
 }
 
 // Entries from the information page; the stable channel takes its dates from the page.
-void FillFromInfoPage(ChannelFill& fill, const std::string& page, const PhoneModel& model,
-                      RomChannel channel) {
-    fill.entries = FallbackFill(SharedInfoPage().text, model, channel);
+void FillFromInfoPage(ChannelFill& fill, const std::string& page, const std::string& infoText,
+                      const PhoneModel& model, RomChannel channel) {
+    fill.entries = FallbackFill(infoText, model, channel);
     if (model.noRomMessage[static_cast<int>(channel)] && NoVersions(fill.entries))
         fill.latest = NoRomMessage();
     if (channel != RomChannel::Stable) return;
@@ -47,15 +47,24 @@ void FillFromInfoPage(ChannelFill& fill, const std::string& page, const PhoneMod
 
 }  // namespace
 
-ChannelFill FillChannel(const PhoneModel& model, RomChannel channel) {
-    std::string page = FetchPageText(ActiveEndpoints().romSite + model.listPath[static_cast<int>(channel)]);
+std::string ListPageAddress(const PhoneModel& model, RomChannel channel) {
+    return ActiveEndpoints().romSite + model.listPath[static_cast<int>(channel)];
+}
+
+ChannelFill FillChannelFromPage(const PhoneModel& model, RomChannel channel, const std::string& page,
+                                const std::string& infoText) {
     ChannelFill fill;
     fill.latest = LatestPrefix(channel) + TextBetween(page, "<em>", "</em>");
     if (model.entrySource == EntrySource::ListPage)
-        FillFromListPage(fill, page, model, channel);
+        FillFromListPage(fill, page, infoText, model, channel);
     else
-        FillFromInfoPage(fill, page, model, channel);
+        FillFromInfoPage(fill, page, infoText, model, channel);
     return fill;
+}
+
+ChannelFill FillChannel(const PhoneModel& model, RomChannel channel) {
+    return FillChannelFromPage(model, channel, FetchPageText(ListPageAddress(model, channel)),
+                               SharedInfoPage().text);
 }
 
 }  // namespace lanyue

@@ -21,8 +21,6 @@ std::array<PhoneModel, 6> MakeCatalogue() {
 
     m[0].id = "mi1";
     m[0].name = "小米1";
-    m[0].captionButton = "按钮1";
-    m[0].pictureButton = "图形按钮3";
     m[0].caption = "小米1/小米1S";
     m[0].width = 660;
     m[0].height = 383;
@@ -40,8 +38,6 @@ std::array<PhoneModel, 6> MakeCatalogue() {
 
     m[1].id = "mi2";
     m[1].name = "小米2";
-    m[1].captionButton = "按钮2";
-    m[1].pictureButton = "图形按钮2";
     m[1].caption = "小米2/小米2S";
     m[1].width = 668;
     m[1].height = 388;
@@ -56,8 +52,6 @@ std::array<PhoneModel, 6> MakeCatalogue() {
 
     m[2].id = "mi2a";
     m[2].name = "小米2A";
-    m[2].captionButton = "按钮3";
-    m[2].pictureButton = "图形按钮4";
     m[2].caption = "小米2A";
     m[2].width = 659;
     m[2].height = 380;
@@ -72,8 +66,6 @@ std::array<PhoneModel, 6> MakeCatalogue() {
 
     m[3].id = "mi3";
     m[3].name = "小米3";
-    m[3].captionButton = "按钮15";
-    m[3].pictureButton = "图形按钮6";
     m[3].caption = "小米3";
     m[3].width = 661;
     m[3].height = 380;
@@ -89,8 +81,6 @@ std::array<PhoneModel, 6> MakeCatalogue() {
 
     m[4].id = "redmi-cm";
     m[4].name = "红米";
-    m[4].captionButton = "按钮7";
-    m[4].pictureButton = "图片框3";
     m[4].caption = "红米手机（移动）";
     m[4].width = 657;
     m[4].height = 378;
@@ -105,8 +95,6 @@ std::array<PhoneModel, 6> MakeCatalogue() {
 
     m[5] = m[4];
     m[5].id = "redmi-cu";
-    m[5].captionButton = "按钮18";
-    m[5].pictureButton = "图片框8";
     m[5].caption = "红米手机（联通）";
     m[5].listPath = {"/list-169-1-6-11-1-1", "/list-169-1-6-11-1-2"};
     m[5].keyPrefix = "红米联通";

@@ -11,11 +11,9 @@ enum class EntrySource { ListPage, InfoPage };
 
 // All texts are UTF-8 here (they are converted where they meet page text).
 struct PhoneModel {
-    std::string id;             // command-line id: mi1 mi2 mi2a mi3 redmi-cm redmi-cu
-    std::string name;           // used in control names: 小米1, 小米2, 小米2A, 小米3, 红米
-    std::string captionButton;  // MainWindow caption button, e.g. 按钮2
-    std::string pictureButton;  // MainWindow picture control, e.g. 图形按钮2
-    std::string caption;        // window caption
+    std::string id;       // command-line id: mi1 mi2 mi2a mi3 redmi-cm redmi-cu
+    std::string name;     // used in control names: 小米1, 小米2, 小米2A, 小米3, 红米
+    std::string caption;  // window caption
     int width = 0;
     int height = 0;
     std::array<std::string, 2> listPath;     // per RomChannel

@@ -36,6 +36,13 @@ struct ChannelFill {
 [[nodiscard]] RomColumns FallbackFill(const std::string& infoText, const PhoneModel& model,
                                       RomChannel channel, RomColumns entries = {});
 
+// The address of the model's list page for the channel (rom_site + list path).
+[[nodiscard]] std::string ListPageAddress(const PhoneModel& model, RomChannel channel);
+
+// Fills from a list page already read, falling back to the information page text `infoText`.
+[[nodiscard]] ChannelFill FillChannelFromPage(const PhoneModel& model, RomChannel channel,
+                                              const std::string& page, const std::string& infoText);
+
 // Reads the model's list page for the channel (rom_site + list path) and fills it,
 // falling back to the shared information page text.
 [[nodiscard]] ChannelFill FillChannel(const PhoneModel& model, RomChannel channel);

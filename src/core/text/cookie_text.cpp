@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/text/url_parts.h"
+#include "core/text/strings.h"
 
 namespace lanyue {
 namespace {
@@ -12,27 +12,11 @@ void RemoveBlanks(std::string& text) {
     std::erase(text, ' ');
 }
 
-std::vector<std::string> SplitItems(std::string_view text, std::string_view separator) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= text.size()) {
-        auto end = text.find(separator, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) items.emplace_back(text.substr(start, end - start));
-        start = end + separator.size();
-    }
-    return items;
-}
-
 std::string Join(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& item : items) out += item + "; ";
     if (out.size() >= 2) out.resize(out.size() - 2);
     return out;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 }  // namespace

@@ -10,6 +10,11 @@ void EnsureCurlGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+CurlEasy MakeCurlEasy() {
+    EnsureCurlGlobalInit();
+    return CurlEasy(curl_easy_init());
+}
+
 size_t AppendToString(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;

@@ -2,10 +2,26 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 namespace lanyue {
 
 // Process-wide libcurl initialisation, done once before the first handle.
 void EnsureCurlGlobalInit();
+
+struct CurlEasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct CurlListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+// An easy handle that is cleaned up however its call ends; the cleanup also writes the
+// cookie jar of a handle that has one.
+using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
+using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
+
+// A fresh easy handle after the global initialisation; null when libcurl cannot make one.
+[[nodiscard]] CurlEasy MakeCurlEasy();
 
 // libcurl write callback that appends to the std::string given as its data.
 size_t AppendToString(char* data, size_t size, size_t count, void* out);

@@ -5,7 +5,9 @@
 namespace lanyue {
 namespace {
 
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Fold(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 // Does needle match source at byte index i? Double-byte characters of the source
 // compare as whole units and exactly; single bytes may fold ASCII case.

@@ -17,7 +17,8 @@ namespace lanyue {
 [[nodiscard]] std::string TextBetween(std::string_view source, std::string left, std::string right);
 
 // The exact-case cutter for keyed texts; no quote substitution.
-[[nodiscard]] std::string TextAfterMarker(std::string_view source, std::string_view left, std::string_view right);
+[[nodiscard]] std::string TextAfterMarker(std::string_view source, std::string_view left,
+                                          std::string_view right);
 
 // Removes every occurrence of each non-empty text in turn (exact case), up to ten.
 // A pass continues behind each removal, so joined text is not searched again.

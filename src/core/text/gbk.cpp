@@ -1,7 +1,7 @@
 #include "core/text/gbk.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace lanyue {
 namespace {
@@ -36,7 +36,11 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 
 }  // namespace
 
-std::string Utf8ToGb18030(std::string_view utf8) { return Convert(utf8, "GB18030", "UTF-8"); }
-std::string Gb18030ToUtf8(std::string_view gb) { return Convert(gb, "UTF-8", "GB18030"); }
+std::string Utf8ToGb18030(std::string_view utf8) {
+    return Convert(utf8, "GB18030", "UTF-8");
+}
+std::string Gb18030ToUtf8(std::string_view gb) {
+    return Convert(gb, "UTF-8", "GB18030");
+}
 
 }  // namespace lanyue

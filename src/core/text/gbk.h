@@ -11,10 +11,14 @@ namespace lanyue {
 [[nodiscard]] std::string Gb18030ToUtf8(std::string_view gb);
 
 // Short form for literals that are searched in page text: Gbk("发布日期：").
-[[nodiscard]] inline std::string Gbk(std::string_view utf8) { return Utf8ToGb18030(utf8); }
+[[nodiscard]] inline std::string Gbk(std::string_view utf8) {
+    return Utf8ToGb18030(utf8);
+}
 
 // A lead byte of a GB18030 multi-byte character; the byte after it is never a
 // character start of its own (four-byte forms step as two pairs).
-[[nodiscard]] inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+[[nodiscard]] inline bool IsLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 }  // namespace lanyue

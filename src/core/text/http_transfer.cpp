@@ -18,22 +18,23 @@ size_t AppendHeader(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-curl_slist* HeaderList(const HttpTransfer& t) {
+CurlList HeaderList(const HttpTransfer& t) {
     curl_slist* list = nullptr;
     for (const auto& line : t.headerLines) list = curl_slist_append(list, line.c_str());
     // The request goes out as one piece, without waiting for a 100 Continue.
     list = curl_slist_append(list, "Expect:");
-    return list;
+    return CurlList(list);
 }
 
 }  // namespace
 
 HttpAnswer PerformTransfer(const HttpTransfer& t) {
     HttpAnswer answer;
-    EnsureCurlGlobalInit();
-    CURL* easy = curl_easy_init();
-    if (!easy) return answer;
-    curl_slist* headers = HeaderList(t);
+    // The list outlives the handle, which may still refer to it while it cleans up.
+    CurlList headers = HeaderList(t);
+    CurlEasy handle = MakeCurlEasy();
+    if (!handle) return answer;
+    CURL* easy = handle.get();
 
     curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
@@ -43,7 +44,7 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, t.agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PROXY, t.proxy.empty() ? "" : ("http://" + t.proxy).c_str());
@@ -63,9 +64,8 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     ApplyRequestTimeouts(easy);
 
     (void)curl_easy_perform(easy);  // a failed send or read keeps what arrived
-    if (jar) jar->Settle();
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    if (jar) jar->Settle();  // writes the jar before the caller reads it again
+    handle.reset();
     return answer;
 }
 

@@ -10,9 +10,9 @@ namespace {
 // One plain GET; returns false on any transport failure.
 bool Get(const std::string& address, std::string& body) {
     if (address.empty()) return false;
-    EnsureCurlGlobalInit();
-    CURL* easy = curl_easy_init();
-    if (!easy) return false;
+    CurlEasy handle = MakeCurlEasy();
+    if (!handle) return false;
+    CURL* easy = handle.get();
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -22,9 +22,7 @@ bool Get(const std::string& address, std::string& body) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     ApplyRequestTimeouts(easy);
-    CURLcode rc = curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-    return rc == CURLE_OK;
+    return curl_easy_perform(easy) == CURLE_OK;
 }
 
 }  // namespace

@@ -3,30 +3,8 @@
 #include <cstdlib>
 
 #include "core/text/cutters.h"
-#include "core/text/gbk.h"
 
 namespace lanyue {
-
-std::string TrimBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    auto b = text.find_first_not_of(kBlanks);
-    if (b == std::string_view::npos) return {};
-    auto e = text.find_last_not_of(kBlanks);
-    return std::string(text.substr(b, e - b + 1));
-}
-
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c) && i + 1 < out.size()) {
-            ++i;
-        } else if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 32);
-        }
-    }
-    return out;
-}
 
 std::string UrlHost(std::string_view address, bool lastTwoLabels, bool keepPort) {
     std::string a = AsciiLower(address);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/strings.h"
+
 namespace lanyue {
 
 // Host of an address, lower-cased; "http://" is assumed when the address names no
@@ -19,11 +21,5 @@ namespace lanyue {
 
 // Everything after the first ":" of a line, trimmed; empty without a colon.
 [[nodiscard]] std::string TextAfterColon(std::string_view line);
-
-// Blanks, tabs and line ends cut from both ends.
-[[nodiscard]] std::string TrimBlanks(std::string_view text);
-
-// ASCII letters lower-cased; the bytes of double-byte characters are left alone.
-[[nodiscard]] std::string AsciiLower(std::string_view text);
 
 }  // namespace lanyue

@@ -1,5 +1,7 @@
 #include "core/update/program_version.h"
 
+#include "core/version.h"
+
 namespace lanyue {
 namespace {
 
@@ -23,7 +25,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }  // namespace
 
 std::string ProgramVersion() {
-    return LANYUE_VERSION;
+    return kProgramVersion;
 }
 
 bool SameVersion(std::string_view installedUtf8, std::string_view onlineUtf8) {

@@ -2,7 +2,8 @@
 
 #include <QPushButton>
 
-#include "gui/app/host.h"
+#include "gui/host/host.h"
+#include "gui/widgets/form.h"
 
 namespace lanyue {
 
@@ -10,12 +11,13 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("下载完成"));
     setFixedSize(300, 84);
-    openFile_ = new QPushButton(QStringLiteral("打开已下载软件"), this);
-    openFile_->setObjectName(QStringLiteral("按钮1"));
-    openFile_->setGeometry(16, 24, 126, 36);
-    openFolder_ = new QPushButton(QStringLiteral("打开已下载软件目录"), this);
-    openFolder_->setObjectName(QStringLiteral("按钮2"));
-    openFolder_->setGeometry(158, 24, 126, 36);
+    const ControlSpec controls[] = {
+        {"按钮1", ControlKind::Button, {16, 24, 126, 36}, QStringLiteral("打开已下载软件")},
+        {"按钮2", ControlKind::Button, {158, 24, 126, 36}, QStringLiteral("打开已下载软件目录")},
+    };
+    const FormControls form = BuildForm(this, controls);
+    openFile_ = form.Get<QPushButton>("按钮1");
+    openFolder_ = form.Get<QPushButton>("按钮2");
     connect(openFile_, &QPushButton::clicked, this, [&host, filePath] { host.OpenFile(filePath); });
     connect(openFolder_, &QPushButton::clicked, this, [&host, folder] { host.OpenFile(folder); });
 }

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "gui/app/engine_registry.h"
+#include "gui/host/engine_registry.h"
 
 namespace lanyue {
 namespace {

@@ -6,13 +6,19 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/text/web_access.h"
 #include "core/update/info_page.h"
-#include "gui/app/app_state.h"
-#include "gui/app/host.h"
 #include "gui/download/open_common_download_window.h"
-#include "gui/rom/package_button.h"
+#include "gui/download/step_aside.h"
+#include "gui/host/app_state.h"
+#include "gui/host/host.h"
+#include "gui/host/page_reader.h"
+#include "gui/host/text_convert.h"
+#include "gui/rom/model_facts.h"
 #include "gui/rom/package_pictures.h"
-#include "gui/text_convert.h"
+#include "gui/update/info_page_reads.h"
+#include "gui/widgets/form.h"
+#include "gui/widgets/picture_button.h"
 
 namespace lanyue {
 namespace {
@@ -25,8 +31,8 @@ QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString ControlName(const PhoneModel& model, RomChannel channel, int column, const char* what) {
-    return Utf8(model.name + ChannelOf(channel).word + kColumnWords[column] + what);
+std::string ControlName(const PhoneModel& model, RomChannel channel, int column, const std::string& what) {
+    return model.name + ChannelOf(channel).word + kColumnWords[column] + what;
 }
 
 int Index(RomChannel channel) {
@@ -37,31 +43,36 @@ int Index(RomChannel channel) {
 
 ModelRomWindow::ModelRomWindow(Host& host, AppState& state, QWidget* mainWindow, const PhoneModel& model,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window), host_(host), state_(state), mainWindow_(mainWindow), model_(model) {
-    setWindowTitle(Utf8(model_.caption));
-    setFixedSize(model_.width, model_.height);
+    : QWidget(parent, Qt::Window),
+      host_(host),
+      state_(state),
+      mainWindow_(mainWindow),
+      model_(model),
+      facts_(FactsOf(model)) {
+    setWindowTitle(facts_.caption);
+    setFixedSize(facts_.size);
+    // The 小米 windows step aside while one of their packages downloads; the 红米 ones stay.
+    if (!facts_.redmi) MarkStepsAside(this);
     BuildTabs();
     BuildLowerPart();
 
-    fillTimer_ = new QTimer(this);
-    fillTimer_->setObjectName(QStringLiteral("时钟4"));
+    fillTimer_ = AddFormTimer(this, "时钟4", 0);
     connect(fillTimer_, &QTimer::timeout, this, &ModelRomWindow::InitialFill);
-    shrinkTimer_ = new QTimer(this);
-    shrinkTimer_->setObjectName(QStringLiteral("时钟2"));
+    shrinkTimer_ = AddFormTimer(this, "时钟2", 0);
     connect(shrinkTimer_, &QTimer::timeout, this, &ModelRomWindow::ShrinkHeight);
 
     // Created: the main window steps aside until this window is gone.
     if (mainWindow_) mainWindow_->hide();
     for (auto& channel : packageButtons_) {
         for (auto& column : channel) {
-            for (PackageButton* button : column) {
+            for (PictureButton* button : column) {
                 button->SetHotPicture(PackageHotPicture());
                 button->SetPressedPicture(PackagePressedPicture());
             }
         }
     }
     fillTimer_->start(2000);
-    if (model_.shrinksAfter5s) shrinkTimer_->start(5000);
+    if (facts_.shrinksAfterFiveSeconds) shrinkTimer_->start(5000);
 }
 
 ModelRomWindow::~ModelRomWindow() {
@@ -72,20 +83,25 @@ ModelRomWindow::~ModelRomWindow() {
 void ModelRomWindow::BuildTabs() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("选择夹1"));
-    tabs_->setGeometry(2, 0, model_.width - 4, 200);
+    tabs_->setGeometry(2, 0, width() - 4, 200);
     for (RomChannel channel : {RomChannel::Development, RomChannel::Stable}) {
         const int ch = Index(channel);
         auto* page = new QWidget(tabs_);
         for (int column = 0; column < 4; ++column) {
-            auto* label = new QLabel(page);
-            label->setObjectName(ControlName(model_, channel, column, "标签"));
-            label->setGeometry(kColumnLeft[column], 16, 136, 24);
-            label->setAlignment(Qt::AlignCenter);
-            versionLabels_[ch][column] = label;
+            const int left = kColumnLeft[column];
+            const std::string label = ControlName(model_, channel, column, "标签");
+            const std::string line = ControlName(model_, channel, column, KindOf(FlashKind::Line).word);
+            const std::string card = ControlName(model_, channel, column, KindOf(FlashKind::Card).word);
+            const ControlSpec cellSpecs[] = {
+                {label.c_str(), ControlKind::Label, {left, 16, 136, 24}},
+                {line.c_str(), ControlKind::PictureButton, {left, 72, 136, 40}},
+                {card.c_str(), ControlKind::PictureButton, {left, 128, 136, 40}},
+            };
+            const FormControls cells = BuildForm(page, cellSpecs);
+            versionLabels_[ch][column] = cells.Get<QLabel>(label.c_str());
+            versionLabels_[ch][column]->setAlignment(Qt::AlignCenter);
             for (FlashKind kind : {FlashKind::Line, FlashKind::Card}) {
-                auto* button = new PackageButton(page);
-                button->setObjectName(ControlName(model_, channel, column, KindOf(kind).word.c_str()));
-                button->setGeometry(kColumnLeft[column], kind == FlashKind::Line ? 72 : 128, 136, 40);
+                auto* button = cells.Get<PictureButton>((kind == FlashKind::Line ? line : card).c_str());
                 button->SetPicture(PackagePicture(kind));
                 connect(button, &QAbstractButton::clicked, this,
                         [this, channel, column, kind] { PackageClicked(channel, column, kind); });
@@ -94,11 +110,12 @@ void ModelRomWindow::BuildTabs() {
         }
         tabs_->addTab(page, Utf8(ChannelOf(channel).tabCaption));
         // Each page's refresh button sits at the right end of the tab strip while its page shows.
-        auto* refresh = new QPushButton(QStringLiteral("刷新下载地址"), tabs_);
-        refresh->setObjectName(channel == RomChannel::Development ? QStringLiteral("按钮1")
-                                                                  : QStringLiteral("按钮2"));
-        refresh->setGeometry(model_.width - 4 - 106, 0, 104, 23);
-        refresh->setVisible(channel == RomChannel::Development);
+        auto* refresh = static_cast<QPushButton*>(
+            AddControl(tabs_, {channel == RomChannel::Development ? "按钮1" : "按钮2",
+                               ControlKind::Button,
+                               {width() - 4 - 106, 0, 104, 23},
+                               QStringLiteral("刷新下载地址"),
+                               channel == RomChannel::Development ? 0u : ControlFlag::Hidden}));
         connect(refresh, &QPushButton::clicked, this, [this, channel] { RefreshClicked(channel); });
         refreshButtons_[ch] = refresh;
     }
@@ -107,43 +124,44 @@ void ModelRomWindow::BuildTabs() {
     });
     connect(tabs_, &QTabWidget::currentChanged, this, &ModelRomWindow::SelectChannel);
 
-    busyPicture_ = new QLabel(this);
-    busyPicture_->setObjectName(QStringLiteral("图片框1"));
+    const ControlSpec busySpecs[] = {
+        {"图片框1", ControlKind::Label, {170, 2, 20, 20}},
+        {"透明标签1",
+         ControlKind::Label,
+         {194, 2, 200, 20},
+         QStringLiteral("正在提取官网下载地址"),
+         ControlFlag::Transparent},
+    };
+    const FormControls busy = BuildForm(this, busySpecs);
+    busyPicture_ = busy.Get<QLabel>("图片框1");
     busyPicture_->setPixmap(BusyPicture());
-    busyPicture_->setGeometry(170, 2, 20, 20);
-    busyLabel_ = new QLabel(QStringLiteral("正在提取官网下载地址"), this);
-    busyLabel_->setObjectName(QStringLiteral("透明标签1"));
-    busyLabel_->setAttribute(Qt::WA_TranslucentBackground);
-    busyLabel_->setGeometry(194, 2, 200, 20);
+    busyLabel_ = busy.Get<QLabel>("透明标签1");
 }
 
 void ModelRomWindow::BuildLowerPart() {
     for (int column = 0; column < 4; ++column) {
-        auto* caption = new QLabel(QStringLiteral("更新日期"), this);
-        caption->setGeometry(kColumnLeft[column], 204, 56, 20);
-        auto* date = new QLabel(this);
-        date->setObjectName(QStringLiteral("标签%1").arg(14 + column));
-        date->setGeometry(kColumnLeft[column] + 58, 204, 80, 20);
-        dateLabels_[column] = date;
+        const std::string date = "标签" + std::to_string(14 + column);
+        AddControl(this,
+                   {"", ControlKind::Label, {kColumnLeft[column], 204, 56, 20}, QStringLiteral("更新日期")});
+        dateLabels_[column] = static_cast<QLabel*>(
+            AddControl(this, {date.c_str(), ControlKind::Label, {kColumnLeft[column] + 58, 204, 80, 20}}));
     }
-    latestLabel_ = new QLabel(this);
-    latestLabel_->setObjectName(QStringLiteral("标签1"));
-    latestLabel_->setGeometry(16, 228, model_.width - 32, 20);
-
-    noticeBox_ = new QPlainTextEdit(this);
-    noticeBox_->setObjectName(QStringLiteral("编辑框1"));
-    noticeBox_->setReadOnly(true);
-    noticeBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    noticeBox_->setGeometry(16, 256, model_.width - 32, model_.height - 264);
     QString notice = Utf8(model_.notice[0] + "\r\n" + model_.notice[1]);
-    noticeBox_->setPlainText(notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const ControlSpec controls[] = {
+        {"标签1", ControlKind::Label, {16, 228, width() - 32, 20}},
+        {"编辑框1",
+         ControlKind::PlainTextEdit,
+         {16, 256, width() - 32, height() - 264},
+         notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
+    };
+    const FormControls form = BuildForm(this, controls);
+    latestLabel_ = form.Get<QLabel>("标签1");
+    form.Get<QPlainTextEdit>("编辑框1")->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void ModelRomWindow::InitialFill() {
     fillTimer_->stop();
-    ShowChannel(RomChannel::Development);
-    ClearMissingPictures(RomChannel::Development);
-    SetBusy(false);
+    ReadChannel(RomChannel::Development);
 }
 
 void ModelRomWindow::ShrinkHeight() {
@@ -153,22 +171,33 @@ void ModelRomWindow::ShrinkHeight() {
 
 void ModelRomWindow::SelectChannel(int tabIndex) {
     if (tabIndex != 0 && tabIndex != 1) return;
-    const auto channel = static_cast<RomChannel>(tabIndex);
     SetBusy(true);
     for (auto& labels : versionLabels_) {
         for (QLabel* label : labels) label->clear();
     }
-    if (model_.name == "小米3") {
+    if (facts_.emptiesDatesOnTabChange) {
         for (QLabel* label : dateLabels_) label->clear();
     }
-    ShowChannel(channel);
-    ClearMissingPictures(channel);
-    SetBusy(false);
+    ReadChannel(static_cast<RomChannel>(tabIndex));
 }
 
-void ModelRomWindow::ShowChannel(RomChannel channel) {
+void ModelRomWindow::ReadChannel(RomChannel channel) {
+    const int fill = ++latestFill_;
+    ++pendingReads_;
+    ReadInBackground<std::string>(
+        this, [address = ListPageAddress(model_, channel)] { return FetchPageText(address); },
+        [this, channel, fill](std::string page) {
+            --pendingReads_;
+            if (fill != latestFill_) return;  // a later selection has emptied the labels since
+            // The information page is read here, on the UI thread that also replaces it.
+            ShowChannel(channel, FillChannelFromPage(model_, channel, page, SharedInfoPage().text));
+            ClearMissingPictures(channel);
+            SetBusy(false);
+        });
+}
+
+void ModelRomWindow::ShowChannel(RomChannel channel, const ChannelFill& fill) {
     const int ch = Index(channel);
-    ChannelFill fill = FillChannel(model_, channel);
     entries_[ch] = fill.entries;
     for (int column = 0; column < 4; ++column) {
         versionLabels_[ch][column]->setText(ToQString(fill.entries[column].version));
@@ -184,7 +213,7 @@ void ModelRomWindow::ClearMissingPictures(RomChannel channel) {
     for (int column = 0; column < 4; ++column) {
         const RomEntry& entry = entries_[ch][column];
         for (FlashKind kind : {FlashKind::Line, FlashKind::Card}) {
-            PackageButton* button = packageButtons_[ch][column][static_cast<int>(kind)];
+            PictureButton* button = packageButtons_[ch][column][static_cast<int>(kind)];
             const std::string& file = kind == FlashKind::Line ? entry.lineFile : entry.cardFile;
             if (file.empty()) {
                 button->ClearPicture();
@@ -202,10 +231,14 @@ void ModelRomWindow::SetBusy(bool busy) {
 
 void ModelRomWindow::RefreshClicked(RomChannel channel) {
     refreshButtons_[Index(channel)]->setEnabled(false);
-    ReloadInfoPageText(SharedInfoPage());
-    reopen_ = true;
-    emit ReopenRequested();
-    close();
+    ++pendingReads_;
+    ReadUpdatePageText(this, [this](std::string text) {
+        --pendingReads_;
+        SharedInfoPage().text = std::move(text);
+        reopen_ = true;
+        emit ReopenRequested();
+        close();
+    });
 }
 
 void ModelRomWindow::PackageClicked(RomChannel channel, int column, FlashKind kind) {

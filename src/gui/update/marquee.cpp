@@ -1,6 +1,6 @@
 #include "gui/update/marquee.h"
 
-#include "gui/text_convert.h"
+#include "gui/host/text_convert.h"
 
 namespace lanyue {
 

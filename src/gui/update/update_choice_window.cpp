@@ -5,9 +5,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/app/app_state.h"
-#include "gui/app/host.h"
+#include "gui/host/app_state.h"
+#include "gui/host/host.h"
 #include "gui/update/update_messages.h"
+#include "gui/widgets/form.h"
 
 namespace lanyue {
 
@@ -15,33 +16,23 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       host_(host),
       state_(state),
-      autoUpdateButton_(new QPushButton("软件自动更新", this)),
-      openPageButton_(new QPushButton("打开下载网页更新", this)),
-      copyButton_(new QPushButton("复制下载地址", this)),
-      hintLabel_(new QLabel("温馨提示：如果软件无法自动更新，请选择下载网页更新方式", this)),
-      linkEdit_(new QLineEdit(this)),
-      copyUnlockTimer_(new QTimer(this)) {
+      copyUnlockTimer_(AddFormTimer(this, "时钟1", 0)) {
     setObjectName("UpdateChoiceWindow");
     setWindowTitle("请选择更新方式");
     setFixedSize(349, 168);
-
-    hintLabel_->setObjectName("标签1");
-    hintLabel_->setGeometry(10, 16, 329, 20);
-    linkEdit_->setObjectName("编辑框1");
-    linkEdit_->setGeometry(10, 48, 329, 26);
-    linkEdit_->setReadOnly(true);
-    autoUpdateButton_->setObjectName("按钮1");
-    autoUpdateButton_->setGeometry(10, 100, 100, 36);
-    autoUpdateButton_->setAutoDefault(false);
-    openPageButton_->setObjectName("按钮2");
-    openPageButton_->setGeometry(118, 100, 122, 36);
-    openPageButton_->setAutoDefault(false);
-    copyButton_->setObjectName("按钮3");
-    copyButton_->setGeometry(248, 100, 91, 36);
-    copyButton_->setAutoDefault(false);
-    copyUnlockTimer_->setObjectName("时钟1");
-
-    linkEdit_->setText(state_.permanentLink);
+    using K = ControlKind;
+    const ControlSpec controls[] = {
+        {"标签1", K::Label, {10, 16, 329, 20}, "温馨提示：如果软件无法自动更新，请选择下载网页更新方式"},
+        {"编辑框1", K::LineEdit, {10, 48, 329, 26}, state_.permanentLink},
+        {"按钮1", K::Button, {10, 100, 100, 36}, "软件自动更新"},
+        {"按钮2", K::Button, {118, 100, 122, 36}, "打开下载网页更新"},
+        {"按钮3", K::Button, {248, 100, 91, 36}, "复制下载地址"},
+    };
+    const FormControls form = BuildForm(this, controls);
+    form.Get<QLineEdit>("编辑框1")->setReadOnly(true);
+    for (const char* name : {"按钮1", "按钮2", "按钮3"}) form.Get<QPushButton>(name)->setAutoDefault(false);
+    openPageButton_ = form.Get<QPushButton>("按钮2");
+    copyButton_ = form.Get<QPushButton>("按钮3");
     connect(openPageButton_, &QPushButton::clicked, this, &UpdateChoiceWindow::OpenPageClicked);
     connect(copyButton_, &QPushButton::clicked, this, &UpdateChoiceWindow::CopyLinkClicked);
     connect(copyUnlockTimer_, &QTimer::timeout, this, &UpdateChoiceWindow::CopyUnlockTick);

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 
@@ -27,12 +25,9 @@ public:
 private:
     Host& host_;
     AppState& state_;
-    QPushButton* autoUpdateButton_;
-    QPushButton* openPageButton_;
-    QPushButton* copyButton_;
-    QLabel* hintLabel_;
-    QLineEdit* linkEdit_;
     QTimer* copyUnlockTimer_;
+    QPushButton* openPageButton_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
 };
 
 }  // namespace lanyue

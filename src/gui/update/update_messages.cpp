@@ -1,7 +1,7 @@
 #include "gui/update/update_messages.h"
 
 #include "core/update/info_page.h"
-#include "gui/text_convert.h"
+#include "gui/host/text_convert.h"
 
 namespace lanyue {
 namespace {

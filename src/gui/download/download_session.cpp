@@ -1,0 +1,165 @@
+#include "gui/download/download_session.h"
+
+#include <QTimer>
+
+#include "gui/download/engine_event_link.h"
+#include "gui/widgets/form.h"
+
+namespace lanyue {
+
+DownloadSession::DownloadSession(EngineRegistry& engines, const std::string& windowName, SessionDesign design,
+                                 QObject* view)
+    : QObject(view),
+      design_(design),
+      slot_(engines, windowName),
+      engine_(slot_.Engine()),
+      task_(slot_.Task()),
+      rowTimer_(AddFormTimer(view, "时钟1", 0)),
+      textTimer_(AddFormTimer(view, "时钟2", design.textsFromOpening ? 1000 : 0)),
+      completionDelay_(AddFormTimer(view, "时钟5", 0)),
+      completionTimer_(AddFormTimer(view, "时钟6", 0)) {
+    link_ = std::make_shared<EngineEventLink>(
+        this, [this](int generation, const EngineEvent& event) { EngineEnded(generation, event); });
+    connect(rowTimer_, &QTimer::timeout, this, &DownloadSession::ShowProgressRow);
+    connect(textTimer_, &QTimer::timeout, this, &DownloadSession::ShowProgressTexts);
+    connect(completionDelay_, &QTimer::timeout, this, &DownloadSession::ArmCompletionTest);
+    connect(completionTimer_, &QTimer::timeout, this, &DownloadSession::CompletionTest);
+}
+
+DownloadSession::~DownloadSession() {
+    link_->Detach();
+    // The engine outlives the window: a task of a window destroyed without closing ends here.
+    if (phase_ != Phase::Closed && phase_ != Phase::Completed) StopTask();
+    task_.Callback = nullptr;  // the record stays in the registry; its callback was ours
+}
+
+void DownloadSession::Start(const QString& url, const QString& savePath) {
+    if (phase_ == Phase::Downloading || phase_ == Phase::Paused) StopTask();
+    task_ = DownloadTask{};
+    task_.Url = url.toStdString();
+    task_.SavePath = savePath.toStdString();
+    task_.Connections = design_.connections;
+    link_->ResetTotalSize();
+    engineComplete_ = false;
+    SubmitTask(false);
+    rowTimer_->start(200);
+    if (!design_.textsFromOpening) textTimer_->start(1000);
+    if (design_.completion == SessionDesign::Completion::Test)
+        completionDelay_->start(design_.completionDelayMs);
+}
+
+void DownloadSession::SubmitTask(bool resume) {
+    ++generation_;
+    task_.Callback = link_->CallbackFor(generation_);
+    phase_ = Phase::Downloading;
+    if (resume) {
+        engine_.ResumeTask(task_, resumeState_);
+    } else {
+        engine_.AddTask(task_);
+    }
+}
+
+void DownloadSession::StopTask() {
+    engine_.GetTaskData(resumeState_);
+    engine_.StopTask(resumeState_, 2);
+}
+
+void DownloadSession::StopProgressTimers() {
+    for (QTimer* timer : {rowTimer_, textTimer_, completionDelay_, completionTimer_}) timer->stop();
+}
+
+void DownloadSession::Pause() {
+    StopTask();
+    StopProgressTimers();
+    emit speedTextChanged(QString::fromUtf8(kPausedSpeedText));
+    emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));
+    if (phase_ == Phase::Downloading) phase_ = Phase::Paused;
+}
+
+void DownloadSession::Resume() {
+    engine_.GetTaskData(resumeState_);
+    if (engineComplete_) {
+        phase_ = Phase::Downloading;  // the file was whole before the pause: nothing to fetch
+        if (design_.completion == SessionDesign::Completion::Ended) {
+            Complete();
+            return;
+        }
+    } else {
+        SubmitTask(true);
+    }
+    textTimer_->start(1000);
+    rowTimer_->start(200);
+    if (design_.completion == SessionDesign::Completion::Test)
+        completionDelay_->start(design_.resumeCompletionDelayMs);
+}
+
+void DownloadSession::Stop() {
+    StopTask();
+    StopProgressTimers();
+    emit speedTextChanged(QString::fromUtf8(kStoppedSpeedText));
+    emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));
+    phase_ = Phase::Closed;
+}
+
+void DownloadSession::End() {
+    if (phase_ != Phase::Completed) phase_ = Phase::Closed;
+    StopTask();
+}
+
+void DownloadSession::ShowProgressRow() {
+    const ProgressRow row = ComputeProgressRow(
+        link_->TotalSize(), [this] { return engine_.DoneLength(); }, design_.marker, design_.markerWidth);
+    emit percentageChanged(QString::fromStdString(row.percentage));
+    emit barChanged(row.barPosition);
+    if (design_.marker != Marker::None) emit markerMoved(row.markerLeft);
+}
+
+void DownloadSession::ShowProgressTexts() {
+    const int64_t speed = engine_.Speed();
+    const int64_t totalSpeed = DownloadEngine::TotalSpeed();
+    const ProgressTexts texts = ComputeProgressTexts(
+        link_->TotalSize(), [this] { return engine_.DoneLength(); }, speed, totalSpeed, design_.fullTexts);
+    emit sizeTextChanged(QString::fromStdString(texts.size));
+    emit downloadedTextChanged(QString::fromStdString(texts.downloaded));
+    emit remainingTextChanged(QString::fromStdString(texts.remaining));
+    emit speedTextChanged(QString::fromStdString(texts.speed));
+    emit remainingTimeTextChanged(QString::fromStdString(texts.remainingTime));
+    if (!design_.fullTexts) return;
+    emit hiddenTotalChanged(QString::fromStdString(texts.hiddenTotal));
+    emit hiddenRemainingChanged(QString::fromStdString(texts.hiddenRemaining));
+}
+
+void DownloadSession::ArmCompletionTest() {
+    completionDelay_->stop();
+    completionTimer_->start(1);
+}
+
+void DownloadSession::CompletionTest() {
+    // Only the engine knows that every byte is on disk; equal figures on screen do not.
+    if (!engineComplete_) return;
+    completionTimer_->stop();
+    Complete();
+}
+
+void DownloadSession::Complete() {
+    phase_ = Phase::Completed;
+    emit completed();
+}
+
+void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
+    if (generation != generation_) return;
+    if (event.complete) {
+        engineComplete_ = true;
+        if (design_.completion == SessionDesign::Completion::Ended && phase_ == Phase::Downloading)
+            Complete();
+        return;  // otherwise the completion test takes it from here
+    }
+    if (phase_ != Phase::Downloading) return;  // the end of a stop of our own
+    phase_ = Phase::Failed;
+    StopProgressTimers();
+    emit speedTextChanged(QString::fromUtf8(kPausedSpeedText));
+    emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));
+    emit failed(QString::fromStdString(event.error));
+}
+
+}  // namespace lanyue

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "core/download/download_engine.h"
+#include "core/download/progress.h"
+#include "gui/download/engine_slot.h"
+
+class QTimer;
+
+namespace lanyue {
+
+class EngineEventLink;
+class EngineRegistry;
+
+// How one kind of download window runs its download. The common window and the fixed-target
+// windows differ only in these.
+struct SessionDesign {
+    enum class Completion {
+        Test,   // the 时钟5 delay arms the 时钟6 test, which holds once the engine has the whole file
+        Ended,  // at once, when the engine reports the whole file
+    };
+    int connections = 10;
+    Marker marker = Marker::A;
+    int markerWidth = 16;
+    bool fullTexts = true;  // the two hidden texts are written too
+    Completion completion = Completion::Test;
+    int completionDelayMs = 2000;        // 时钟5 after a start
+    int resumeCompletionDelayMs = 5000;  // 时钟5 after a resume
+    bool textsFromOpening = true;        // 时钟2 runs from the window's opening, not from the start
+};
+
+// One download window's download: its engine slot, task and resume state, the stored total
+// size, the engine's reports, the 200 ms and 1 s progress timers and the completion rule.
+// The window is a view: it binds its labels to the signals and adds its own buttons and texts.
+class DownloadSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Choosing, Downloading, Paused, Failed, Completed, Closed };
+
+    // The timers are children of `view`, named as the forms name them (时钟1, 时钟2, 时钟5, 时钟6).
+    DownloadSession(EngineRegistry& engines, const std::string& windowName, SessionDesign design,
+                    QObject* view);
+    ~DownloadSession() override;
+
+    // A fresh task for the file at `url`; a task still attached ends first, its partial file stays.
+    void Start(const QString& url, const QString& savePath);
+    // The engine is asked for its resume state right before each stop and each resume.
+    void Pause();
+    void Resume();
+    void Stop();
+    // The window is closing: the task stops unless the download is complete.
+    void End();
+
+    [[nodiscard]] Phase CurrentPhase() const { return phase_; }
+    [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.SavePath); }
+    [[nodiscard]] const SessionDesign& Design() const { return design_; }
+
+    // Timer handlers: 时钟1, 时钟2, 时钟5, 时钟6.
+    void ShowProgressRow();
+    void ShowProgressTexts();
+    void ArmCompletionTest();
+    void CompletionTest();
+
+signals:
+    void percentageChanged(const QString& text);
+    void barChanged(int position);
+    void markerMoved(int left);
+    void sizeTextChanged(const QString& text);
+    void downloadedTextChanged(const QString& text);
+    void remainingTextChanged(const QString& text);
+    void speedTextChanged(const QString& text);
+    void remainingTimeTextChanged(const QString& text);
+    void hiddenTotalChanged(const QString& text);
+    void hiddenRemainingChanged(const QString& text);
+    void completed();
+    // The engine ended the task without the whole file; `reason` is its one-line error text.
+    void failed(const QString& reason);
+
+private:
+    void SubmitTask(bool resume);
+    void StopTask();
+    void StopProgressTimers();
+    void EngineEnded(int generation, const EngineEvent& event);
+    void Complete();
+
+    SessionDesign design_;
+    EngineSlot slot_;
+    DownloadEngine& engine_;
+    DownloadTask& task_;
+    ResumeState resumeState_;
+    std::shared_ptr<EngineEventLink> link_;
+    int generation_ = 0;
+    bool engineComplete_ = false;
+    Phase phase_ = Phase::Choosing;
+
+    QTimer* rowTimer_;
+    QTimer* textTimer_;
+    QTimer* completionDelay_;
+    QTimer* completionTimer_;
+};
+
+}  // namespace lanyue

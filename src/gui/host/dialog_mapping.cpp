@@ -1,0 +1,69 @@
+#include "gui/host/dialog_mapping.h"
+
+#include <iterator>
+#include <utility>
+
+#include "gui/host/host.h"
+
+namespace lanyue {
+
+namespace {
+
+using B = QMessageBox;
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+};
+// By the low four bits of a flag set; anything else is OK alone.
+const ButtonSet kButtonSets[] = {
+    {B::Ok, B::Ok},
+    {B::Ok | B::Cancel, B::Ok},
+    {B::Abort | B::Retry | B::Ignore, B::Abort},
+    {B::Yes | B::No | B::Cancel, B::Yes},
+    {B::Yes | B::No, B::Yes},
+    {B::Retry | B::Cancel, B::Retry},
+};
+
+// By the next three bits, in steps of 16; anything else has no icon.
+const QMessageBox::Icon kIcons[] = {B::NoIcon, B::Critical, B::Question, B::Warning, B::Information};
+
+const std::pair<QMessageBox::StandardButton, int> kAnswers[] = {
+    {B::Ok, Answer::Ok}, {B::Abort, 2},         {B::Retry, 3},
+    {B::Ignore, 4},      {B::Yes, Answer::Yes}, {B::No, Answer::No},
+};
+
+}  // namespace
+
+MessageBoxLayout MessageBoxLayoutFor(int flags) {
+    MessageBoxLayout layout;
+    const int buttons = flags & 0x0F;
+    const ButtonSet& set =
+        buttons < static_cast<int>(std::size(kButtonSets)) ? kButtonSets[buttons] : kButtonSets[0];
+    layout.buttons = set.buttons;
+    layout.defaultButton = set.defaultButton;
+    const int icon = (flags & 0x70) >> 4;
+    layout.icon = icon < static_cast<int>(std::size(kIcons)) ? kIcons[icon] : B::NoIcon;
+    return layout;
+}
+
+int AnswerNumber(QMessageBox::StandardButton button) {
+    for (const auto& [pressed, number] : kAnswers) {
+        if (pressed == button) return number;
+    }
+    return Answer::Cancel;
+}
+
+QStringList SaveDialogNameFilters(const QString& filter) {
+    QStringList parts = filter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed();
+        filters << parts[i] + " (" + patterns.join(' ') + ")";
+    }
+    if (parts.size() % 2 == 1 && !parts.last().isEmpty()) filters << parts.last();
+    return filters;
+}
+
+}  // namespace lanyue

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace lanyue {
+
+// Message-box flag sets and answers as the windows use them.
+namespace MessageFlags {
+inline constexpr int Ok = 0;
+inline constexpr int YesNo = 4;
+inline constexpr int Stop = 16;
+inline constexpr int Information = 64;
+inline constexpr int YesNoInformation = 68;
+}  // namespace MessageFlags
+namespace Answer {
+inline constexpr int Ok = 0;
+inline constexpr int Cancel = 1;
+inline constexpr int Yes = 5;
+inline constexpr int No = 6;
+}  // namespace Answer
+
+enum class Sound { Start, Click };
+
+enum class SlideClose { Fade, Shrink };
+
+struct SlideNoticeStyle {
+    unsigned background = 0;  // Windows colour value (blue, green, red bytes); 0 keeps the design colour
+    unsigned textColour = 0;
+};
+
+struct SaveDialogRequest {
+    QString filter;         // description|pattern pairs joined by bars, e.g. "*.zip|*.*.zip"
+    QString defaultSuffix;  // "zip"
+    QString initialFolder;  // empty: the user's download folder
+    QString fileName;       // default file name
+};
+
+// The one door from the windows to dialogs, tray, sounds, clipboard, shell,
+// processes and program paths. QtHost is the real one; tests script their own.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Answer numbered as above (OK 0, Cancel 1, Yes 5, No 6). An empty title is the
+    // host's default caption.
+    virtual int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) = 0;
+    // Chosen path, or empty when cancelled.
+    virtual QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) = 0;
+
+    // Blocks while it animates, letting events run.
+    virtual void SlideNotice(const QString& text, int durationMs, SlideClose closing,
+                             SlideNoticeStyle style = {}) = 0;
+
+    // Tray: one icon per owning window. `onEvent` gets the event kind; 1 is the
+    // left-button action on the icon.
+    virtual bool TrayAvailable() const = 0;
+    virtual void SetTrayIcon(QWidget* owner, const QString& tooltip,
+                             std::function<void(int kind)> onEvent) = 0;
+    virtual void RemoveTrayIcon(QWidget* owner) = 0;
+    virtual void ShowBalloon(QWidget* owner, const QString& text) = 0;
+
+    virtual void PlaySound(Sound sound) = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+    virtual void OpenAddress(const QString& address) = 0;  // default browser
+    virtual void OpenFile(const QString& path) = 0;        // file or folder, associated program
+    virtual void RunHidden(const QString& program, const QStringList& arguments) = 0;
+    virtual void ProcessEvents() = 0;
+
+    // Executable file names (no folder) of the running processes, the program itself included.
+    virtual QStringList ProcessNames() const = 0;
+    virtual QString OwnFileName() const = 0;
+    virtual QString RunFolder() const = 0;
+    virtual QString CurrentFolder() const = 0;
+
+    virtual bool FileExists(const QString& path) const = 0;
+    virtual bool DeleteFile(const QString& path) = 0;
+    virtual void Exit(int code) = 0;
+};
+
+}  // namespace lanyue

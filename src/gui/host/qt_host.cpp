@@ -1,0 +1,173 @@
+#include "gui/host/qt_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/host/dialog_mapping.h"
+#include "gui/host/process_list.h"
+#include "gui/host/slide_notice.h"
+
+namespace lanyue {
+
+int TrayEventKind(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            return 1;
+        case QSystemTrayIcon::DoubleClick:
+            return 2;
+        case QSystemTrayIcon::MiddleClick:
+            return 3;
+        case QSystemTrayIcon::Context:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+QtHost::QtHost() = default;
+
+QtHost::~QtHost() {
+    for (auto& [owner, tray] : trays_) delete tray.data();
+}
+
+int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
+    MessageBoxLayout layout = MessageBoxLayoutFor(flags);
+    QString shown = text;
+    shown.replace("\r\n", "\n");
+    QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, layout.buttons,
+                    parent);
+    box.setDefaultButton(layout.defaultButton);
+    static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
+        {QMessageBox::Ok, "确定"},        {QMessageBox::Cancel, "取消"},     {QMessageBox::Abort, "中止(&A)"},
+        {QMessageBox::Retry, "重试(&R)"}, {QMessageBox::Ignore, "忽略(&I)"}, {QMessageBox::Yes, "是(&Y)"},
+        {QMessageBox::No, "否(&N)"},
+    };
+    for (const auto& [button, caption] : kCaptions) {
+        if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
+    }
+    return AnswerNumber(static_cast<QMessageBox::StandardButton>(box.exec()));
+}
+
+QString QtHost::SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) {
+    QString folder = request.initialFolder;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters = SaveDialogNameFilters(request.filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setDirectory(folder);
+    if (!request.fileName.isEmpty()) dialog.selectFile(QDir(folder).filePath(request.fileName));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void QtHost::SlideNotice(const QString& text, int durationMs, SlideClose closing, SlideNoticeStyle style) {
+    RunSlideNotice(text, durationMs, closing, style);
+}
+
+bool QtHost::TrayAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtHost::SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int)> onEvent) {
+    RemoveTrayIcon(owner);
+    auto* tray = new QSystemTrayIcon(owner->windowIcon(), owner);
+    tray->setToolTip(tooltip);
+    QObject::connect(tray, &QSystemTrayIcon::activated, tray,
+                     [onEvent](QSystemTrayIcon::ActivationReason reason) {
+                         if (onEvent) onEvent(TrayEventKind(reason));
+                     });
+    trays_[owner] = tray;
+    tray->show();
+}
+
+void QtHost::RemoveTrayIcon(QWidget* owner) {
+    auto it = trays_.find(owner);
+    if (it == trays_.end()) return;
+    if (it->second) {
+        it->second->hide();
+        // the icon may be removed from inside its own activation
+        it->second->deleteLater();
+    }
+    trays_.erase(it);
+}
+
+void QtHost::ShowBalloon(QWidget* owner, const QString& text) {
+    auto it = trays_.find(owner);
+    if (it == trays_.end() || !it->second) return;
+    it->second->showMessage(owner->windowTitle(), text);
+}
+
+void QtHost::PlaySound(Sound sound) {
+    sounds_.Play(sound);
+}
+
+void QtHost::SetClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void QtHost::OpenAddress(const QString& address) {
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+void QtHost::OpenFile(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtHost::RunHidden(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
+}
+
+void QtHost::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
+
+QStringList QtHost::ProcessNames() const {
+    return RunningProcessNames();
+}
+
+QString QtHost::OwnFileName() const {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString QtHost::RunFolder() const {
+    return QCoreApplication::applicationDirPath();
+}
+
+QString QtHost::CurrentFolder() const {
+    return QDir::currentPath();
+}
+
+bool QtHost::FileExists(const QString& path) const {
+    return QFileInfo::exists(path);
+}
+
+bool QtHost::DeleteFile(const QString& path) {
+    return QFile::remove(path);
+}
+
+void QtHost::Exit(int code) {
+    std::fflush(nullptr);
+    std::quick_exit(code);
+}
+
+}  // namespace lanyue

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <map>
+
+#include "gui/host/host.h"
+#include "gui/host/sound_player.h"
+
+namespace lanyue {
+
+// The program's host: Qt dialogs, tray icons, sounds, clipboard and shell; /proc for the
+// process list.
+class QtHost : public Host {
+public:
+    QtHost();
+    ~QtHost() override;
+
+    int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) override;
+    QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) override;
+    void SlideNotice(const QString& text, int durationMs, SlideClose closing,
+                     SlideNoticeStyle style) override;
+
+    bool TrayAvailable() const override;
+    void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int kind)> onEvent) override;
+    void RemoveTrayIcon(QWidget* owner) override;
+    void ShowBalloon(QWidget* owner, const QString& text) override;
+
+    void PlaySound(Sound sound) override;
+    void SetClipboardText(const QString& text) override;
+    void OpenAddress(const QString& address) override;
+    void OpenFile(const QString& path) override;
+    void RunHidden(const QString& program, const QStringList& arguments) override;
+    void ProcessEvents() override;
+
+    QStringList ProcessNames() const override;
+    QString OwnFileName() const override;
+    QString RunFolder() const override;
+    QString CurrentFolder() const override;
+
+    bool FileExists(const QString& path) const override;
+    bool DeleteFile(const QString& path) override;
+    // Ends the process at once; the exit routine still runs.
+    [[noreturn]] void Exit(int code) override;
+
+private:
+    std::map<QWidget*, QPointer<QSystemTrayIcon>> trays_;
+    SoundPlayer sounds_;
+};
+
+// The tray event kind of an activation: 1 for the left-button click.
+[[nodiscard]] int TrayEventKind(QSystemTrayIcon::ActivationReason reason);
+
+}  // namespace lanyue

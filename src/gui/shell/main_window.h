@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolBox;
+
+namespace lanyue {
+
+class Host;
+class HoverNudge;
+class LauncherWindow;
+class PictureButton;
+class PressLabel;
+struct AppState;
+struct InfoPage;
+
+// The hub: the row of model buttons, the update and link items, the notice line, the
+// credit strip, the skin chooser. Hidden from creation until the launcher shows it.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(Host& host, AppState& state);
+    ~MainWindow() override;
+
+    Host& GetHost() { return host_; }
+    AppState& GetState() { return state_; }
+    LauncherWindow* Launcher() const { return launcher_.get(); }
+
+    // The created event: start sound, cover pictures, skin, caption, launcher, cover timer.
+    void Start();
+
+    // Window side of the information page: the start-up load (notice, version, link and
+    // its label) and the manual check's refresh (version and link).
+    void ShowLoadedInfo(const InfoPage& page);
+    void ShowRefreshedInfo(const InfoPage& page);
+    [[nodiscard]] QString LocalVersion() const;  // 标签30
+    void ShowUpToDateLabel();                    // 标签5
+    void ShowFromLauncher();
+
+    // Timer ticks and control events.
+    void CoverTimerTick();             // 时钟1
+    void SignatureFlickerTick();       // 时钟3
+    void HoverSnapBackTick(int pair);  // 时钟5, 6, 7, 18, 8, 20, 9 in row order
+    void MarqueeScroll();              // 时钟16
+    void MarqueeRefresh();             // 时钟17
+    void ManualUpdateCheck();          // 按钮5
+    // A page read started by this window is under way.
+    [[nodiscard]] bool Reading() const { return pendingReads_ > 0; }
+    void UpdateUnlockTick();      // 时钟19
+    void CopyPermanentLink();     // 标签2
+    void LinkCopiedTick();        // 时钟21
+    void UpToDateLabelPressed();  // 标签5
+    void AboutPressed();          // 标签1
+    void ContactPressed();        // 标签15, 图片框5
+    void SkinChosen(int index);   // 组合框1
+    void PlacementChanged(int placement);
+    void TrayEvent(int kind);
+
+signals:
+    // A model control of the row was clicked: 0 小米1/1S, 1 小米2/2S, 2 小米2A, 3 小米3,
+    // 4 红米（移动）, 5 红米（联通）, in the order of the phone model catalogue.
+    void modelChosen(int model);
+    // 按钮4 or 图片框1.
+    void flashToolsChosen();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildModelRow();
+    void BuildTopRows();
+    void BuildCreditStrip();
+    void BuildNoticeStrip();
+    void BuildTimers();
+    void CentreOnScreen();
+    void ShowReloadedMarquee(std::string pageText);
+    void CompareAfterManualCheck();
+
+    Host& host_;
+    AppState& state_;
+    std::unique_ptr<LauncherWindow> launcher_;
+    HoverNudge* nudge_;
+
+    std::array<QWidget*, 7> rowPictures_{};
+    std::array<QPushButton*, 7> rowButtons_{};
+
+    QPushButton* updateButton_ = nullptr;        // 按钮5
+    QPushButton* tutorialButton_ = nullptr;      // 按钮16
+    QPushButton* forumBrowserButton_ = nullptr;  // 按钮17
+    QToolBox* softwareMenu_ = nullptr;           // 卷帘式菜单1
+    QComboBox* skinChooser_ = nullptr;           // 组合框1
+    PressLabel* signatureLabel_ = nullptr;       // 标签1
+    PressLabel* linkLabel_ = nullptr;            // 标签2
+    QLabel* versionLabel_ = nullptr;             // 标签30
+    PressLabel* upToDateLabel_ = nullptr;        // 标签5
+    QLabel* noticeLabel_ = nullptr;              // 标签13
+    QLabel* linkCopiedLabel_ = nullptr;          // 标签16
+    QLabel* onlineVersionLabel_ = nullptr;       // 标签28
+    QLabel* coverPicture_ = nullptr;             // 图片框6
+    QLabel* coverStrip_ = nullptr;               // 图片框7
+
+    QTimer* coverTimer_ = nullptr;         // 时钟1
+    QTimer* flickerTimer_ = nullptr;       // 时钟3
+    QTimer* scrollTimer_ = nullptr;        // 时钟16
+    QTimer* reloadTimer_ = nullptr;        // 时钟17
+    QTimer* updateUnlockTimer_ = nullptr;  // 时钟19
+    QTimer* linkCopiedTimer_ = nullptr;    // 时钟21
+
+    int pendingReads_ = 0;
+};
+
+}  // namespace lanyue

@@ -1,0 +1,84 @@
+#include "gui/widgets/form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+
+#include "gui/widgets/picture_button.h"
+#include "gui/widgets/press_label.h"
+
+namespace lanyue {
+namespace {
+
+QWidget* Make(QWidget* parent, const ControlSpec& spec) {
+    switch (spec.kind) {
+        case ControlKind::Panel:
+            return new QWidget(parent);
+        case ControlKind::Label:
+            return new QLabel(spec.text, parent);
+        case ControlKind::PressLabel:
+            return new PressLabel(spec.text, parent);
+        case ControlKind::Button:
+            return new QPushButton(spec.text, parent);
+        case ControlKind::PictureButton:
+            return new PictureButton(parent);
+        case ControlKind::ToolButton: {
+            auto* button = new QToolButton(parent);
+            button->setAutoRaise(true);
+            button->setToolTip(spec.text);
+            return button;
+        }
+        case ControlKind::LineEdit:
+            return new QLineEdit(spec.text, parent);
+        case ControlKind::PlainTextEdit: {
+            auto* box = new QPlainTextEdit(spec.text, parent);
+            box->setReadOnly(true);
+            return box;
+        }
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            return bar;
+        }
+        case ControlKind::ComboBox:
+            return new QComboBox(parent);
+        case ControlKind::ToolBox:
+            return new QToolBox(parent);
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+QWidget* AddControl(QWidget* parent, const ControlSpec& spec) {
+    QWidget* control = Make(parent, spec);
+    control->setObjectName(QString::fromUtf8(spec.name));
+    control->setGeometry(spec.geometry);
+    if (spec.flags & ControlFlag::Hidden) control->hide();
+    if (spec.flags & ControlFlag::HandCursor) control->setCursor(Qt::PointingHandCursor);
+    if (spec.flags & ControlFlag::Transparent) control->setAttribute(Qt::WA_TranslucentBackground);
+    return control;
+}
+
+FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> specs) {
+    FormControls form;
+    for (const ControlSpec& spec : specs) form.Add(AddControl(parent, spec));
+    return form;
+}
+
+QTimer* AddFormTimer(QObject* owner, const char* name, int periodMs) {
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(QString::fromUtf8(name));
+    if (periodMs > 0) timer->start(periodMs);
+    return timer;
+}
+
+}  // namespace lanyue

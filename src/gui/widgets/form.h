@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <initializer_list>
+#include <span>
+
+class QTimer;
+
+namespace lanyue {
+
+// A window's controls declared as a table: form name, kind, place and text. Each control's
+// objectName is its form name, which is how handlers and tests find it.
+enum class ControlKind {
+    Panel,          // a plain widget that holds other controls
+    Label,          // QLabel
+    PressLabel,     // label or picture box that reports a left press
+    Button,         // QPushButton
+    PictureButton,  // a button drawn as a picture
+    ToolButton,     // a flat button with an icon
+    LineEdit,
+    PlainTextEdit,  // read-only text box
+    ProgressBar,    // 0 to 100, no text
+    ComboBox,
+    ToolBox,
+};
+
+namespace ControlFlag {
+inline constexpr unsigned Hidden = 1;
+inline constexpr unsigned HandCursor = 2;
+inline constexpr unsigned Transparent = 4;  // no background of its own
+}  // namespace ControlFlag
+
+struct ControlSpec {
+    const char* name;
+    ControlKind kind;
+    QRect geometry;
+    QString text = {};
+    unsigned flags = 0;
+};
+
+// The controls of one form by form name.
+class FormControls {
+public:
+    void Add(QWidget* control) { controls_.insert(control->objectName(), control); }
+    template <class T = QWidget>
+    [[nodiscard]] T* Get(const char* name) const {
+        return qobject_cast<T*>(controls_.value(QString::fromUtf8(name)));
+    }
+
+private:
+    QHash<QString, QWidget*> controls_;
+};
+
+QWidget* AddControl(QWidget* parent, const ControlSpec& spec);
+FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> specs);
+
+// A named timer owned by `owner`; a period of 0 leaves it stopped.
+QTimer* AddFormTimer(QObject* owner, const char* name, int periodMs);
+
+}  // namespace lanyue

@@ -1,0 +1,99 @@
+// The session behind every download window, in the designs the fixed-target windows use:
+// completion on the engine's end report, the short display without hidden texts, no marker,
+// twenty connections.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <string>
+
+#include "gui/download/download_session.h"
+#include "gui/host/engine_registry.h"
+#include "support/range_file_server.h"
+#include "support/temp_dir.h"
+#include "wait_for.h"
+
+namespace lanyue {
+namespace {
+
+std::string Body(size_t size) {
+    std::string body;
+    body.reserve(size);
+    for (size_t i = 0; i < size; ++i) body.push_back(static_cast<char>((i * 2654435761u) >> 11));
+    return body;
+}
+
+struct Seen {
+    QStringList hiddenTexts;
+    int markerMoves = 0;
+    int completed = 0;
+    QStringList failures;
+};
+
+void Watch(DownloadSession& session, Seen& seen) {
+    QObject::connect(&session, &DownloadSession::hiddenTotalChanged,
+                     [&seen](const QString& t) { seen.hiddenTexts << t; });
+    QObject::connect(&session, &DownloadSession::hiddenRemainingChanged,
+                     [&seen](const QString& t) { seen.hiddenTexts << t; });
+    QObject::connect(&session, &DownloadSession::markerMoved, [&seen](int) { ++seen.markerMoves; });
+    QObject::connect(&session, &DownloadSession::completed, [&seen] { ++seen.completed; });
+    QObject::connect(&session, &DownloadSession::failed, [&seen](const QString& r) { seen.failures << r; });
+}
+
+TEST(DownloadSession, AFixedFolderDesignCompletesOnTheEndReport) {
+    const std::string body = Body(2 * 1048576 + 777);
+    test::RangeFileServer server(body, {.throttle = [](int64_t) { return int64_t{1500000}; }});
+    test::TempDir dir;
+    EngineRegistry engines;
+    QObject view;
+    SessionDesign design;
+    design.connections = 20;
+    design.marker = Marker::None;
+    design.fullTexts = false;
+    design.completion = SessionDesign::Completion::Ended;
+    design.textsFromOpening = false;
+    auto* session = new DownloadSession(engines, "InstallerDownloadWindow", design, &view);
+    Seen seen;
+    Watch(*session, seen);
+
+    const QString target = QString::fromStdString(dir.File("installer.exe"));
+    session->Start(QString::fromStdString(server.Url()), target);
+    EXPECT_EQ(session->CurrentPhase(), DownloadSession::Phase::Downloading);
+    ASSERT_TRUE(WaitFor([&] { return seen.completed > 0; }));
+    EXPECT_EQ(seen.completed, 1);
+    EXPECT_EQ(session->CurrentPhase(), DownloadSession::Phase::Completed);
+    EXPECT_FALSE(view.findChild<QTimer*>("时钟6")->isActive());  // no completion test ran
+    EXPECT_TRUE(seen.hiddenTexts.isEmpty());
+    EXPECT_EQ(seen.markerMoves, 0);
+    EXPECT_EQ(session->SavePath(), target);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == QByteArray::fromStdString(body));
+}
+
+// The end report of a failed task carries the engine's reason; no completion follows.
+TEST(DownloadSession, AFailedTaskReportsTheEnginesReason) {
+    for (auto completion : {SessionDesign::Completion::Test, SessionDesign::Completion::Ended}) {
+        test::TempDir dir;
+        EngineRegistry engines;
+        QObject view;
+        SessionDesign design;
+        design.completion = completion;
+        auto* session = new DownloadSession(engines, "DriverDownloadWindow", design, &view);
+        Seen seen;
+        Watch(*session, seen);
+        session->Start("gopher://127.0.0.1/file", QString::fromStdString(dir.File("driver.rar")));
+        ASSERT_TRUE(WaitFor([&] { return !seen.failures.isEmpty(); }));
+        EXPECT_FALSE(seen.failures[0].isEmpty());
+        EXPECT_EQ(session->CurrentPhase(), DownloadSession::Phase::Failed);
+        for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"})
+            EXPECT_FALSE(view.findChild<QTimer*>(name)->isActive()) << name;
+        session->CompletionTest();
+        EXPECT_EQ(seen.completed, 0);
+    }
+}
+
+}  // namespace
+}  // namespace lanyue

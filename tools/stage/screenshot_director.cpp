@@ -1,0 +1,64 @@
+#include "screenshot_director.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "gui/host/host.h"
+#include "gui/shell/main_window.h"
+
+namespace lanyue {
+
+void ScreenshotDirector::Attach(MainWindow& window, const QString& folder) {
+    QDir().mkpath(folder);
+    new ScreenshotDirector(window, folder);
+}
+
+ScreenshotDirector::ScreenshotDirector(MainWindow& window, QString folder)
+    : QObject(&window), window_(window), folder_(std::move(folder)), timer_(new QTimer(this)) {
+    clock_.start();
+    connect(timer_, &QTimer::timeout, this, &ScreenshotDirector::Poll);
+    timer_->start(50);
+}
+
+bool ScreenshotDirector::SeenFor(const QString& name, int ms) {
+    auto it = firstSeen_.find(name);
+    if (it == firstSeen_.end()) it = firstSeen_.insert(name, clock_.elapsed());
+    return clock_.elapsed() - it.value() >= ms;
+}
+
+void ScreenshotDirector::Take(QWidget* widget, const QString& name) {
+    QString path = QDir(folder_).filePath(name);
+    if (!widget->grab().save(path)) std::fprintf(stderr, "lanyue: cannot write %s\n", qPrintable(path));
+    taken_.insert(name);
+}
+
+void ScreenshotDirector::Poll() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        const QString name = top->objectName();
+        if (name == "SlideNotice" && !taken_.contains("slide_notice.png") && SeenFor(name, 450)) {
+            Take(top, "slide_notice.png");
+        } else if (auto* box = qobject_cast<QMessageBox*>(top); box && SeenFor("message", 300)) {
+            Take(box, "update_message.png");
+            firstSeen_.remove("message");
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->defaultButton())->click();
+            return;
+        } else if (name == "UpdateChoiceWindow" && SeenFor(name, 300)) {
+            Take(top, "update_choice.png");
+            window_.GetHost().Exit(0);
+            return;
+        }
+    }
+    QWidget* cover = window_.findChild<QWidget*>("图片框6");
+    if (window_.isVisible() && cover && !cover->isVisible() && SeenFor("main", 300)) {
+        Take(&window_, "main.png");
+        window_.GetHost().Exit(0);
+    }
+}
+
+}  // namespace lanyue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QTimer;
+class QWidget;
+
+namespace lanyue {
+
+class MainWindow;
+
+// Writes PNGs of the program's windows as they appear
+// (main.png once the cover pictures are gone, slide_notice.png, update_message.png,
+// update_choice.png), answers the release-note box with Yes, and ends the program after
+// the main window or the update-choice window has been taken.
+class ScreenshotDirector : public QObject {
+    Q_OBJECT
+public:
+    static void Attach(MainWindow& window, const QString& folder);
+
+private:
+    ScreenshotDirector(MainWindow& window, QString folder);
+    void Poll();
+    void Take(QWidget* widget, const QString& name);
+    bool SeenFor(const QString& name, int ms);
+
+    MainWindow& window_;
+    QString folder_;
+    QTimer* timer_;
+    QSet<QString> taken_;
+    QHash<QString, qint64> firstSeen_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace lanyue

@@ -1,0 +1,127 @@
+// Pictures of a model ROM window filled from the fixture world and of a download in progress.
+// Built and run by scripts/screenshot:  screenshot_windows OUTPUT_FOLDER
+// The endpoints come from LANYUE_ENDPOINTS; the package is served slowly from 127.0.0.1.
+#include <httplib.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFont>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <thread>
+
+#include "core/config/endpoints.h"
+#include "core/rom/phone_model.h"
+#include "core/update/info_page.h"
+#include "gui/download/common_download_window.h"
+#include "gui/download/open_common_download_window.h"
+#include "gui/host/app_state.h"
+#include "gui/host/qt_host.h"
+#include "gui/look/resources_init.h"
+#include "gui/look/skins.h"
+#include "gui/rom/model_rom_window.h"
+
+namespace {
+
+using namespace lanyue;
+
+// The real host, with the person's answers given in advance.
+class ShooterHost : public QtHost {
+public:
+    explicit ShooterHost(QString savePath) : savePath_(std::move(savePath)) {}
+    int MessageBox(QWidget*, const QString&, int flags, const QString&) override {
+        return (flags & MessageFlags::YesNo) ? Answer::Yes : Answer::Ok;
+    }
+    QString SaveFileDialog(QWidget*, const SaveDialogRequest&) override { return savePath_; }
+    void SlideNotice(const QString&, int, SlideClose, SlideNoticeStyle) override {}
+
+private:
+    QString savePath_;
+};
+
+void RunEventsFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool Save(QWidget* window, const QString& path) {
+    if (window->grab().save(path)) {
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshot_windows OUTPUT_FOLDER\n");
+        return 2;
+    }
+    SetActiveEndpoints(EndpointsFromEnvironment());
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont font("WenQuanYi Micro Hei");
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    InitResources();
+    ApplySkin(kStartSkin);
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    // A 16 MB package trickling out at about 200 KB/s per connection, honouring Range.
+    constexpr size_t kPackageSize = 16u * 1048576u;
+    httplib::Server server;
+    server.Get("/rom/miui_MI2_3.11.22_update.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kPackageSize, "application/zip",
+                                 [](size_t, size_t length, httplib::DataSink& sink) {
+                                     static const std::string block(16384, '\x5a');
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                                     return sink.write(block.data(), std::min(length, block.size()));
+                                 });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&server] { server.listen_after_bind(); });
+
+    QTemporaryDir saveDir;
+    ShooterHost host(saveDir.filePath("miui_MI2_3.11.22_update.zip"));
+    AppState state;
+    ReloadInfoPageText(SharedInfoPage());
+    bool ok = true;
+
+    {
+        ModelRomWindow window(host, state, nullptr, *FindPhoneModel("mi2"));
+        window.show();
+        RunEventsFor(2600);  // 时钟4 fills the development columns after 2 s
+        ok = Save(&window, out.filePath("model_window.png")) && ok;
+    }
+
+    state.handOff.url = QStringLiteral("http://127.0.0.1:%1/rom/miui_MI2_3.11.22_update.zip").arg(port);
+    state.handOff.fileName = QStringLiteral("MI2_3.11.22_update");
+    state.handOff.filter = QStringLiteral("*.zip|*.*.zip");
+    state.handOff.defaultSuffix = QStringLiteral("zip");
+    QPointer<CommonDownloadWindow> download = OpenCommonDownloadWindow(host, state);
+    // Past the second 1 s tick, and on a shown phase of the blinking status label.
+    RunEventsFor(2700);
+    QDeadlineTimer statusShown(1000);
+    while (!download->findChild<QWidget*>(QStringLiteral("标签5"))->isVisible() &&
+           !statusShown.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ok = Save(download, out.filePath("download.png")) && ok;
+    download->close();
+    RunEventsFor(100);
+
+    server.stop();
+    serving.join();
+    state.engines.ReleaseAll();
+    return ok ? 0 : 1;
+}
