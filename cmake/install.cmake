@@ -47,9 +47,9 @@ if(TARGET lanyue)
   install(FILES ${LANYUE_DATA_DIR}/${LANYUE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The window icon comes drawn at 64 and 256 pixels; the smaller theme sizes are scaled from 256.
-  set(ICON_SOURCE ${PROJECT_SOURCE_DIR}/src/gui/resources/pictures/lanyue_256.png)
+  set(ICON_SOURCE ${PROJECT_SOURCE_DIR}/src/gui/look/resources/pictures/lanyue_256.png)
   install(FILES ${ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME lanyue.png)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/gui/resources/pictures/lanyue.png
+  install(FILES ${PROJECT_SOURCE_DIR}/src/gui/look/resources/pictures/lanyue.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
   find_program(IMAGEMAGICK_CONVERT convert REQUIRED)
   foreach(size 16 22 24 32 48 128)
