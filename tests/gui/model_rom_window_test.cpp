@@ -1,3 +1,5 @@
+// Clicks travel the way a person's do, through the window system, where modal windows block them.
+#define QTEST_QPA_MOUSE_HANDLING
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -25,6 +28,7 @@
 #include "core/update/info_page.h"
 #include "gui/download/common_download_window.h"
 #include "gui/download/download_complete_window.h"
+#include "gui/download/open_common_download_window.h"
 #include "gui/host/app_state.h"
 #include "gui/host/text_convert.h"
 #include "gui/rom/model_rom_window.h"
@@ -446,6 +450,43 @@ TEST_F(ModelRomWindowTest, TheOpenerReopensTheSameModelAfterARefresh) {
     EXPECT_TRUE(seen[0].isNull());
     EXPECT_TRUE(WaitFor([&] { return seen[1].isNull(); }));
     EXPECT_TRUE(mainWindow.isVisible());
+}
+
+// A 红米 window stays in view while its package downloads; refreshing it replaces it with a new
+// modal window, which must not take the download window's controls away from the user.
+TEST_F(ModelRomWindowTest, ADownloadWindowStaysUsableWhenItsModelWindowIsRefreshed) {
+    SetPage(kUpdatePath, "");
+    std::vector<QPointer<ModelRomWindow>> seen;
+    QPointer<CommonDownloadWindow> download;
+    bool stopAnswered = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<ModelRomWindow*>(QApplication::activeModalWidget());
+        if (window == nullptr || (!seen.empty() && seen.back() == window)) return;
+        seen.push_back(window);
+        if (seen.size() == 1) {
+            state.handOff = {QString::fromStdString(server.Url("/missing/redmi.zip")), "zip", "*.zip|*.*.zip",
+                             "redmi"};
+            host.savePaths = {QString::fromStdString(dir.File("redmi.zip"))};
+            download = OpenCommonDownloadWindow(host, state);
+            window->findChild<QPushButton*>("按钮1")->click();  // 刷新下载地址
+            return;
+        }
+        // The refreshed window is up: the download window's stop button still answers a click.
+        const size_t before = host.messages.size();
+        host.messageAnswers = {Answer::No};
+        QTest::mouseClick(download->findChild<QPushButton*>("按钮4"), Qt::LeftButton);
+        stopAnswered = host.messages.size() == before + 1 && host.messages.back().text == "确定要中止下载吗";
+        window->close();
+    });
+    driver.start(10);
+    OpenModelRomWindow(host, state, &mainWindow, ModelById("redmi-cu"));
+    driver.stop();
+
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_FALSE(download.isNull());
+    EXPECT_TRUE(download->isVisible());
+    EXPECT_TRUE(stopAnswered);
 }
 
 }  // namespace

@@ -1,25 +1,37 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "gui/host/qt_host.h"
+#include "gui/host/qt_translation.h"
 #include "gui/host/slide_notice.h"
 #include "support/temp_dir.h"
 
 namespace lanyue::test {
 namespace {
 
-// Starts a copy of `sleep` under the file name `name`.
+// Starts a copy of `sleep` under the file name `name`; with `asUser`, as that user
+// (only root may do that).
 class NamedSleeper {
 public:
-    NamedSleeper(const TempDir& dir, const QString& name) {
+    NamedSleeper(const TempDir& dir, const QString& name, const QString& asUser = {}) {
         QString path = QString::fromStdString(dir.File(name.toStdString()));
         QFile::copy("/bin/sleep", path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        process_.start(path, {"30"});
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup;
+        QFile::setPermissions(path, everyone);
+        QFile::setPermissions(QString::fromStdString(dir.Path().string()), everyone);
+        if (asUser.isEmpty()) {
+            process_.start(path, {"30"});
+        } else {
+            process_.start("/usr/sbin/runuser", {"-u", asUser, "--", path, "30"});
+        }
         process_.waitForStarted();
     }
     ~NamedSleeper() {
@@ -47,6 +59,33 @@ TEST(QtHost, ProcessNamesAreExactFileNamesFromAnyFolder) {
     EXPECT_TRUE(host.ProcessNames().contains(name.toUpper()));
     NamedSleeper sameNameElsewhere(second, name);
     EXPECT_EQ(host.ProcessNames().count(name), 2);
+}
+
+// On a shared machine another person's copy of the program is not this user's instance.
+TEST(QtHost, ProcessNamesAreThoseOfThisUserOnly) {
+    if (geteuid() != 0) GTEST_SKIP() << "starting another user's process needs root";
+    QtHost host;
+    const QString name = QString("lanyue-other-%1").arg(QCoreApplication::applicationPid());
+    TempDir folder;
+    NamedSleeper theirs(folder, name, "nobody");
+    NamedSleeper ours(folder, name);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QProcess::execute("pgrep", {"-u", "nobody", "-f", name}) == 0;
+    }));
+    EXPECT_EQ(host.ProcessNames().count(name), 1);
+}
+
+// Qt's save dialog and its overwrite question speak Chinese like the rest of the program.
+TEST(QtTranslation, QtOwnDialogTextsAreChinese) {
+    const std::unique_ptr<QTranslator> translator = LoadQtChineseTranslation();
+    ASSERT_NE(translator, nullptr) << "Qt's Chinese translation is not installed (qt6-translations-l10n)";
+    QCoreApplication::installTranslator(translator.get());
+    const QString saveAs = QFileDialog::tr("Save As");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    QCoreApplication::removeTranslator(translator.get());
+    EXPECT_NE(saveAs, "Save As");
+    EXPECT_TRUE(saveAs.contains(QStringLiteral("另存为"))) << saveAs.toStdString();
+    EXPECT_NE(cancel, "Cancel");
 }
 
 TEST(SlideNotice, WidthFollowsTheGbByteLength) {

@@ -71,7 +71,7 @@ public:
     virtual void RunHidden(const QString& program, const QStringList& arguments) = 0;
     virtual void ProcessEvents() = 0;
 
-    // Executable file names (no folder) of the running processes, the program itself included.
+    // Executable file names (no folder) of this user's running processes, the program itself included.
     virtual QStringList ProcessNames() const = 0;
     virtual QString OwnFileName() const = 0;
     virtual QString RunFolder() const = 0;

@@ -1,11 +1,19 @@
 #include "gui/host/process_list.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace lanyue {
 namespace {
+
+// The owner of /proc/PID is the user the process runs as.
+bool RunsAsThisUser(const QString& folder) {
+    struct stat info {};
+    return ::stat(folder.toLocal8Bit().constData(), &info) == 0 && info.st_uid == ::geteuid();
+}
 
 bool IsProcessFolder(const QString& name) {
     if (name.isEmpty()) return false;
@@ -43,6 +51,7 @@ QStringList RunningProcessNames() {
     for (const QString& entry : entries) {
         if (!IsProcessFolder(entry)) continue;
         QString folder = "/proc/" + entry;
+        if (!RunsAsThisUser(folder)) continue;
         QString name = ExeName(folder);
         if (name.isEmpty()) {
             if (!HasCommandLine(folder)) continue;

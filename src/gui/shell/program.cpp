@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 
 #include "core/config/endpoints.h"
 #include "gui/host/app_state.h"
 #include "gui/host/exit_routine.h"
 #include "gui/host/qt_host.h"
+#include "gui/host/qt_translation.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/navigation.h"
 
@@ -32,12 +30,8 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
     QFont font("WenQuanYi Micro Hei");
     font.setPixelSize(12);
     QApplication::setFont(font);
-    // Qt's own dialogs in Chinese, where the system carries the translation
-    QTranslator qtChinese;
-    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), "qt", "_",
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtChinese);
-    }
+    const std::unique_ptr<QTranslator> qtChinese = LoadQtChineseTranslation();
+    if (qtChinese) QApplication::installTranslator(qtChinese.get());
 
     AppState state;
     RegisterExitRoutine(state);
