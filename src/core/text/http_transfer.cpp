@@ -64,7 +64,7 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     ApplyRequestTimeouts(easy);
 
     (void)curl_easy_perform(easy);  // a failed send or read keeps what arrived
-    if (jar) jar->Settle();  // writes the jar before the caller reads it again
+    if (jar) jar->Settle();         // writes the jar before the caller reads it again
     handle.reset();
     return answer;
 }
