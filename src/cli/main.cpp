@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "core/config/endpoints.h"
+#include "core/log/log.h"
 #include "core/version.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         app.exit(e);
         return cli::kBadInput;
     }
+    StartProgramLog();
     try {
         SetActiveEndpoints(EndpointsFromEnvironment());
     } catch (const EndpointsError& e) {

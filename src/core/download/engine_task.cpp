@@ -5,6 +5,7 @@
 #include "core/download/download_address.h"
 #include "core/download/engine_thread.h"
 #include "core/download/work_sharing.h"
+#include "core/log/log.h"
 
 namespace lanyue {
 namespace {
@@ -51,6 +52,9 @@ void EngineTask::Start() {
     }
     scheme_ = DownloadScheme(options_.Url);
     lastCheckpoint_ = EngineClock::now();
+    Log(LogLevel::Info, "download " + std::string(resume_ ? "resumes " : "starts ") +
+                            LoggableAddress(options_.Url) + " into " + options_.SavePath + " with " +
+                            std::to_string(allowedConnections_) + " connections");
     if (resume_) {
         const auto& r = *resume_;
         // Without validators only the same address vouches that the bytes on disk belong to this file.
@@ -245,6 +249,7 @@ std::optional<ByteRange> EngineTask::TakeWork(Connection& taker) {
 }
 
 void EngineTask::Retry(Connection& c, std::string reason) {
+    Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) + " retries a connection: " + reason);
     lastError_ = std::move(reason);
     const auto now = EngineClock::now();
     const auto next = c.retry.AfterFailure(c.wrote, now);
@@ -357,6 +362,8 @@ void EngineTask::Finish() {
     }
     state_ = State::Ended;
     ended_ = true;
+    Log(LogLevel::Info,
+        "download complete " + LoggableAddress(options_.Url) + ": " + std::to_string(length) + " bytes");
     if (!announced) Emit(CallbackKind::SizeKnown, length, false, {});
     Emit(CallbackKind::Ended, length, true, {});
 }
@@ -376,7 +383,10 @@ void EngineTask::Fail(std::string reason) {
     }
     state_ = State::Ended;
     ended_ = true;
-    Emit(CallbackKind::Ended, kept, false, reason.empty() ? "the download failed" : reason);
+    if (reason.empty()) reason = "the download failed";
+    Log(LogLevel::Warn, "download " + LoggableAddress(options_.Url) + " ended without the whole file (" +
+                            std::to_string(kept) + " bytes kept): " + reason);
+    Emit(CallbackKind::Ended, kept, false, reason);
 }
 
 void EngineTask::Stop() {
@@ -385,6 +395,8 @@ void EngineTask::Stop() {
     CancelAll();
     pending_.clear();
     KeepForResume(control);
+    Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) + " stopped with " +
+                            std::to_string(TotalSize(control.completed)) + " bytes kept");
     state_ = State::Stopped;
     ended_ = true;
     events_.clear();

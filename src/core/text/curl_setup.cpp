@@ -1,5 +1,7 @@
 #include "core/text/curl_setup.h"
 
+#include "core/log/log.h"
+
 #include <mutex>
 #include <string>
 
@@ -25,6 +27,19 @@ void ApplyRequestTimeouts(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+}
+
+void LogTransfer(const char* method, const std::string& address, CURLcode result, CURL* easy,
+                 size_t bodyBytes) {
+    const std::string what = std::string("page ") + method + " " + LoggableAddress(address);
+    if (result != CURLE_OK) {
+        Log(LogLevel::Info, what + " failed: " + curl_easy_strerror(result));
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    Log(LogLevel::Info,
+        what + ": status " + std::to_string(status) + ", " + std::to_string(bodyBytes) + " bytes");
 }
 
 }  // namespace lanyue

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -28,5 +30,10 @@ size_t AppendToString(char* data, size_t size, size_t count, void* out);
 
 // The limits every page read shares: 10 s to connect, abandoned below 1 byte/s for 30 s.
 void ApplyRequestTimeouts(CURL* easy);
+
+// One log line for a finished page read: method, address (without secrets), status and size,
+// or libcurl's reason when the transfer failed.
+void LogTransfer(const char* method, const std::string& address, CURLcode result, CURL* easy,
+                 size_t bodyBytes);
 
 }  // namespace lanyue

@@ -63,8 +63,9 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer.rawHeaders);
     ApplyRequestTimeouts(easy);
 
-    (void)curl_easy_perform(easy);  // a failed send or read keeps what arrived
-    if (jar) jar->Settle();         // writes the jar before the caller reads it again
+    const CURLcode result = curl_easy_perform(easy);  // a failed send or read keeps what arrived
+    LogTransfer(t.post ? "POST" : "GET", t.url, result, easy, answer.body.size());
+    if (jar) jar->Settle();  // writes the jar before the caller reads it again
     handle.reset();
     return answer;
 }

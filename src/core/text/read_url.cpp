@@ -22,7 +22,9 @@ bool Get(const std::string& address, std::string& body) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     ApplyRequestTimeouts(easy);
-    return curl_easy_perform(easy) == CURLE_OK;
+    const CURLcode result = curl_easy_perform(easy);
+    LogTransfer("GET", address, result, easy, body.size());
+    return result == CURLE_OK;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/config/endpoints.h"
+#include "core/log/log.h"
 #include "gui/host/app_state.h"
 #include "gui/host/exit_routine.h"
 #include "gui/host/qt_host.h"
@@ -16,6 +17,7 @@
 namespace lanyue {
 
 int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& beforeStart) {
+    StartProgramLog();
     try {
         SetActiveEndpoints(EndpointsFromEnvironment());
     } catch (const EndpointsError& e) {
