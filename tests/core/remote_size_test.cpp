@@ -157,3 +157,22 @@ TEST(RemoteSize, ManyAddressesInTheirOrderAFewAtATime) {
 
 }  // namespace
 }  // namespace lanyue
+
+namespace lanyue {
+namespace {
+
+TEST(RemoteSize, SizeTextsAsTheButtonsShowThem) {
+    const std::pair<int64_t, std::string> cases[] = {
+        {0, "0 KB"},
+        {1, "1 KB"},
+        {1023 * 1024, "1023 KB"},
+        {1600000, "1.5 MB"},
+        {50 * 1048576 + 314572, "50.3 MB"},
+        {612 * 1048576LL, "612 MB"},
+        {3LL * 1024 * 1048576, "3072 MB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(SizeText(bytes), text) << bytes;
+}
+
+}  // namespace
+}  // namespace lanyue

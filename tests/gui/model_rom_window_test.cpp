@@ -141,7 +141,6 @@ protected:
     }
 
     static constexpr const char* kUpdatePath = "/rvbenoc/item/update";
-    test::TestServer server;
     std::mutex mutex;
     std::map<std::string, std::string> pages;
     std::map<std::string, int> hits;
@@ -150,6 +149,9 @@ protected:
     AppState state;
     QWidget mainWindow;
     test::TempDir dir;
+    // Last, so it stops first: a read still under way from a window of this test (package
+    // sizes come after the page) must find the members its answer uses alive.
+    test::TestServer server;
 };
 
 // Lets the window's list-page or information-page read come back and be shown.
@@ -404,6 +406,22 @@ TEST_F(ModelRomWindowTest, APackageClickHandsOffAndDownloadsToTheChosenFile) {
     delete complete.data();
     delete window;
     EXPECT_TRUE(mainWindow.isVisible());
+}
+
+// Each package's size shows on its button once its server has told it; a column without a
+// package shows none.
+TEST_F(ModelRomWindowTest, PackageSizesShowOnTheirButtonsOnceKnown) {
+    ServeMi2Stable();
+    ModelRomWindow window(host, state, &mainWindow, ModelById("mi2"));
+    window.show();
+    window.findChild<QTabWidget*>()->setCurrentIndex(1);
+    auto* card = window.findChild<PictureButton*>("小米2稳定第一列卡");
+    auto* line = window.findChild<PictureButton*>("小米2稳定第二列线");
+    ASSERT_TRUE(WaitFor([&] { return !card->CornerText().isEmpty() && !line->CornerText().isEmpty(); }));
+    EXPECT_EQ(card->CornerText(), "1.5 MB");  // 1 600 000 bytes
+    EXPECT_EQ(card->toolTip(), "大小：1.5 MB");
+    EXPECT_EQ(window.findChild<PictureButton*>("小米2稳定第三列卡")->CornerText(), "");
+    EXPECT_GE(Hits("/rom/miui_MI2_JLB22.0_update.zip"), 1);
 }
 
 TEST_F(ModelRomWindowTest, RefreshReloadsTheInformationPageAndAsksToBeReopened) {

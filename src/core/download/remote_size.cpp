@@ -1,5 +1,7 @@
 #include "core/download/remote_size.h"
 
+#include <cstdio>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -132,6 +134,19 @@ std::vector<std::optional<int64_t>> RemoteFileSizes(const std::vector<std::strin
     work();
     for (auto& worker : workers) worker.join();
     return sizes;
+}
+
+std::string SizeText(int64_t bytes) {
+    constexpr double kMiB = 1024.0 * 1024.0;
+    char text[32];
+    if (bytes < 1024 * 1024) {
+        std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 1023) / 1024));
+    } else if (bytes < 100 * 1024 * 1024) {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / kMiB);
+    } else {
+        std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / kMiB);
+    }
+    return text;
 }
 
 }  // namespace lanyue

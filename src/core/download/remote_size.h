@@ -24,4 +24,7 @@ inline constexpr std::chrono::milliseconds kRemoteSizeTimeout{5000};
     const std::vector<std::string>& urls, int threads = 4,
     std::chrono::milliseconds timeout = kRemoteSizeTimeout);
 
+// A size as a package button shows it: "612 MB", "48.3 MB", "820 KB".
+[[nodiscard]] std::string SizeText(int64_t bytes);
+
 }  // namespace lanyue

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <optional>
+#include <vector>
 
+#include "core/download/remote_size.h"
 #include "core/text/web_access.h"
 #include "core/update/info_page.h"
 #include "gui/download/open_common_download_window.h"
@@ -193,6 +196,34 @@ void ModelRomWindow::ReadChannel(RomChannel channel) {
             ShowChannel(channel, FillChannelFromPage(model_, channel, page, SharedInfoPage().text));
             ClearMissingPictures(channel);
             SetBusy(false);
+            ReadPackageSizes(channel, fill);
+        });
+}
+
+void ModelRomWindow::ReadPackageSizes(RomChannel channel, int fill) {
+    const int ch = Index(channel);
+    std::vector<std::string> urls;
+    for (const RomEntry& entry : entries_[ch]) {
+        urls.push_back(entry.lineFile.empty() ? std::string() : entry.lineUrl);
+        urls.push_back(entry.cardFile.empty() ? std::string() : entry.cardUrl);
+    }
+    for (auto& column : packageButtons_[ch]) {
+        for (PictureButton* button : column) {
+            button->SetCornerText({});
+            button->setToolTip({});
+        }
+    }
+    ReadInBackground<std::vector<std::optional<int64_t>>>(
+        this, [urls] { return RemoteFileSizes(urls); },
+        [this, ch, fill](std::vector<std::optional<int64_t>> sizes) {
+            if (fill != latestFill_) return;  // the buttons show another fill by now
+            for (size_t i = 0; i < sizes.size() && i < 8; ++i) {
+                if (!sizes[i]) continue;
+                PictureButton* button = packageButtons_[ch][i / 2][i % 2];
+                const QString text = QString::fromStdString(SizeText(*sizes[i]));
+                button->SetCornerText(text);
+                button->setToolTip(QStringLiteral("大小：") + text);
+            }
         });
 }
 

@@ -50,6 +50,8 @@ private:
     void ReadChannel(RomChannel channel);
     void ShowChannel(RomChannel channel, const ChannelFill& fill);
     void ClearMissingPictures(RomChannel channel);
+    // Asks the package servers for the sizes of the channel's packages; each shows on its button.
+    void ReadPackageSizes(RomChannel channel, int fill);
     void SetBusy(bool busy);
     void RefreshClicked(RomChannel channel);
     void PackageClicked(RomChannel channel, int column, FlashKind kind);

@@ -24,6 +24,11 @@ void PictureButton::SetPressedPicture(const QPixmap& picture) {
     update();
 }
 
+void PictureButton::SetCornerText(const QString& text) {
+    cornerText_ = text;
+    update();
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (isDown() && !pressedPicture_.isNull()) {
@@ -38,6 +43,22 @@ void PictureButton::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor(240, 240, 240));
         painter.drawRoundedRect(rect().adjusted(0, 0, -1, -1), 4, 4);
     }
+    if (!cornerText_.isEmpty()) PaintCornerText(painter);
+}
+
+void PictureButton::PaintCornerText(QPainter& painter) {
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QFont small = font();
+    small.setPixelSize(10);
+    painter.setFont(small);
+    const QRect box = painter.fontMetrics().boundingRect(cornerText_).adjusted(-3, 0, 3, 0);
+    const QRect placed(rect().right() - box.width() - 2, rect().bottom() - box.height() - 1, box.width(),
+                       box.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawRoundedRect(placed, 3, 3);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawText(placed, Qt::AlignCenter, cornerText_);
 }
 
 void PictureButton::PaintShaded(QPainter& painter) {

@@ -18,6 +18,9 @@ public:
     void SetHotPicture(const QPixmap& picture);
     void SetPressedPicture(const QPixmap& picture);
     void ClearPicture() { SetPicture(QPixmap()); }
+    // A small text in the lower right corner over the picture (a package's size); empty for none.
+    void SetCornerText(const QString& text);
+    [[nodiscard]] QString CornerText() const { return cornerText_; }
     [[nodiscard]] bool IsCleared() const { return picture_.isNull(); }
 
 protected:
@@ -27,10 +30,12 @@ protected:
 
 private:
     void PaintShaded(QPainter& painter);
+    void PaintCornerText(QPainter& painter);
 
     QPixmap picture_;
     QPixmap hotPicture_;
     QPixmap pressedPicture_;
+    QString cornerText_;
     bool hot_ = false;
 };
 
