@@ -91,7 +91,7 @@ TEST(DownloadSession, AFailedTaskReportsTheEnginesReason) {
         EXPECT_FALSE(seen.failures[0].isEmpty());
         EXPECT_EQ(session->CurrentPhase(), DownloadSession::Phase::Failed);
         for (QTimer* timer : view.findChildren<QTimer*>())
-            EXPECT_FALSE(timer->isActive()) << timer->objectName();
+            EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
         session->CompletionTest();
         EXPECT_EQ(seen.completed, 0);
     }

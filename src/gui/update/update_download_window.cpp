@@ -170,8 +170,11 @@ void UpdateDownloadWindow::WriteSelfDeletionBatch() {
     if (!batch) return;  // a path no quoted batch line can name exactly: the old program stays
     const QString programFolder = host_.RunFolder();
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString folder = QString::fromStdString(SelfDeletionBatchFolder(
-        programFolder.toStdString(), QFileInfo(programFolder).isWritable(), dataFolder.toStdString()));
+    // A packaged install's folder belongs to the system even to a user who may write there.
+    const bool ownFolder = QFileInfo(programFolder).isWritable() &&
+                           MayReplaceProgram(ProgramFileFactsOf(oldProgramPath_.toStdString()));
+    const QString folder = QString::fromStdString(
+        SelfDeletionBatchFolder(programFolder.toStdString(), ownFolder, dataFolder.toStdString()));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QString::fromUtf8(kSelfDeletionBatchName));
     QSaveFile file(path);  // replaces a file of that name, never writes through a link
