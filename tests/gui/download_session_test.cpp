@@ -64,7 +64,9 @@ TEST(DownloadSession, AFixedFolderDesignCompletesOnTheEndReport) {
     ASSERT_TRUE(WaitFor([&] { return seen.completed > 0; }));
     EXPECT_EQ(seen.completed, 1);
     EXPECT_EQ(session->CurrentPhase(), DownloadSession::Phase::Completed);
-    EXPECT_FALSE(view.findChild<QTimer*>("时钟6")->isActive());  // no completion test ran
+    // no completion test: the design has no completion timers on its form
+    EXPECT_EQ(view.findChild<QTimer*>("时钟5"), nullptr);
+    EXPECT_EQ(view.findChild<QTimer*>("时钟6"), nullptr);
     EXPECT_TRUE(seen.hiddenTexts.isEmpty());
     EXPECT_EQ(seen.markerMoves, 0);
     EXPECT_EQ(session->SavePath(), target);
@@ -88,8 +90,8 @@ TEST(DownloadSession, AFailedTaskReportsTheEnginesReason) {
         ASSERT_TRUE(WaitFor([&] { return !seen.failures.isEmpty(); }));
         EXPECT_FALSE(seen.failures[0].isEmpty());
         EXPECT_EQ(session->CurrentPhase(), DownloadSession::Phase::Failed);
-        for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"})
-            EXPECT_FALSE(view.findChild<QTimer*>(name)->isActive()) << name;
+        for (QTimer* timer : view.findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
         session->CompletionTest();
         EXPECT_EQ(seen.completed, 0);
     }

@@ -12,6 +12,7 @@
 #include "gui/host/qt_translation.h"
 #include "gui/host/slide_notice.h"
 #include "support/temp_dir.h"
+#include "wait_for.h"
 
 namespace lanyue::test {
 namespace {
@@ -86,6 +87,39 @@ TEST(QtTranslation, QtOwnDialogTextsAreChinese) {
     EXPECT_NE(saveAs, "Save As");
     EXPECT_TRUE(saveAs.contains(QStringLiteral("另存为"))) << saveAs.toStdString();
     EXPECT_NE(cancel, "Cancel");
+}
+
+// The new program is started as a file, never as a shell command line; the old program and the
+// batch file go only once it has started.
+TEST(QtHost, ReplaceProgramStartsTheFileThenRemovesExactlyTheOldOne) {
+    TempDir dir;
+    const auto file = [&dir](const char* name, const QByteArray& text, bool executable) {
+        const QString path = QString::fromStdString(dir.File(name));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(text);
+        out.close();
+        if (executable) QFile::setPermissions(path, out.permissions() | QFileDevice::ExeOwner);
+        return path;
+    };
+    const QString newProgram = file("新 版本 $(touch injected).exe", "#!/bin/sh\ntouch \"$0.ran\"\n", true);
+    const QString old = file("lanyue", "old", true);
+    const QString neighbour = file("lanyue 2", "another program", true);
+    const QString batch = file("DEL.bat", "@echo off", false);
+    const QString unstartable = file("broken.exe", "not a program", false);
+
+    QtHost host;
+    EXPECT_FALSE(host.ReplaceProgram(unstartable, old, batch));
+    EXPECT_TRUE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(batch));
+
+    ASSERT_TRUE(host.ReplaceProgram(newProgram, old, batch));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(newProgram + ".ran"); }));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(batch));
+    EXPECT_TRUE(QFile::exists(neighbour));
+    EXPECT_TRUE(QFile::exists(newProgram));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("injected"))));
 }
 
 TEST(SlideNotice, WidthFollowsTheGbByteLength) {

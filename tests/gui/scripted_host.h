@@ -50,6 +50,13 @@ public:
     QString runFolder = "/opt/lanyue";
     QString currentFolder = "/tmp";
     std::vector<int> exitCodes;
+    struct Replacement {
+        QString newProgram;
+        QString oldProgram;
+        QString batchFile;
+    };
+    std::vector<Replacement> replacements;
+    bool newProgramStarts = true;
     // Called when a window asks for the process list (the launcher's first act).
     std::function<void()> onProcessNames;
 
@@ -108,6 +115,12 @@ public:
     QString CurrentFolder() const override { return currentFolder; }
     bool FileExists(const QString& path) const override { return QFile::exists(path); }
     bool DeleteFile(const QString& path) override { return QFile::remove(path); }
+    // Records the replacement and deletes nothing: the test looks at what was asked.
+    bool ReplaceProgram(const QString& newProgram, const QString& oldProgram,
+                        const QString& batchFile) override {
+        replacements.push_back({newProgram, oldProgram, batchFile});
+        return newProgramStarts;
+    }
     void Exit(int code) override { exitCodes.push_back(code); }
 };
 

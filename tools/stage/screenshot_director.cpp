@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -43,15 +44,28 @@ void ScreenshotDirector::Poll() {
         if (name == "SlideNotice" && !taken_.contains("slide_notice.png") && SeenFor(name, 450)) {
             Take(top, "slide_notice.png");
         } else if (auto* box = qobject_cast<QMessageBox*>(top); box && SeenFor("message", 300)) {
-            Take(box, "update_message.png");
+            // the release notes; later boxes (the end of the update) are only answered
+            if (!taken_.contains("update_message.png")) Take(box, "update_message.png");
             firstSeen_.remove("message");
             QAbstractButton* yes = box->button(QMessageBox::Yes);
-            (yes ? yes : box->defaultButton())->click();
+            QTimer::singleShot(0, yes ? yes : box->defaultButton(), &QAbstractButton::click);
             return;
-        } else if (name == "UpdateChoiceWindow" && SeenFor(name, 300)) {
+        } else if (name == "UpdateChoiceWindow" && !taken_.contains("update_choice.png") &&
+                   SeenFor(name, 300)) {
             Take(top, "update_choice.png");
-            window_.GetHost().Exit(0);
+            // on to the automatic update, outside this handler: it opens windows of its own
+            if (auto* automatic = top->findChild<QAbstractButton*>(QStringLiteral("按钮1")))
+                QTimer::singleShot(0, automatic, &QAbstractButton::click);
             return;
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && SeenFor("save", 300)) {
+            // the new version goes beside the pictures' folder
+            firstSeen_.remove("save");
+            dialog->selectFile(QDir(folder_).filePath(QStringLiteral("../DUZuzi(墨川).exe")));
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+            return;
+        } else if (name == "UpdateDownloadWindow" && !taken_.contains("update_download.png") &&
+                   SeenFor(name, 1500)) {
+            Take(top, "update_download.png");
         }
     }
     QWidget* cover = window_.findChild<QWidget*>("图片框6");

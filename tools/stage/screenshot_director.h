@@ -14,8 +14,10 @@ class MainWindow;
 
 // Writes PNGs of the program's windows as they appear
 // (main.png once the cover pictures are gone, slide_notice.png, update_message.png,
-// update_choice.png), answers the release-note box with Yes, and ends the program after
-// the main window or the update-choice window has been taken.
+// update_choice.png, update_download.png), answers the release-note box with Yes, and ends the
+// program after the main window has been taken. With a newer version online it goes on through
+// 软件自动更新: the new version is saved beside the pictures' folder, and the update itself
+// ends the program.
 class ScreenshotDirector : public QObject {
     Q_OBJECT
 public:

@@ -16,8 +16,12 @@ DownloadSession::DownloadSession(EngineRegistry& engines, const std::string& win
       task_(slot_.Task()),
       rowTimer_(AddFormTimer(view, "时钟1", 0)),
       textTimer_(AddFormTimer(view, "时钟2", design.textsFromOpening ? 1000 : 0)),
-      completionDelay_(AddFormTimer(view, "时钟5", 0)),
-      completionTimer_(AddFormTimer(view, "时钟6", 0)) {
+      // A window that completes on the end report has no completion timers on its form, so
+      // their names stay free for its own.
+      completionDelay_(
+          AddFormTimer(view, design.completion == SessionDesign::Completion::Test ? "时钟5" : "", 0)),
+      completionTimer_(
+          AddFormTimer(view, design.completion == SessionDesign::Completion::Test ? "时钟6" : "", 0)) {
     link_ = std::make_shared<EngineEventLink>(
         this, [this](int generation, const EngineEvent& event) { EngineEnded(generation, event); });
     connect(rowTimer_, &QTimer::timeout, this, &DownloadSession::ShowProgressRow);
@@ -31,6 +35,10 @@ DownloadSession::~DownloadSession() {
     // The engine outlives the window: a task of a window destroyed without closing ends here.
     if (phase_ != Phase::Closed && phase_ != Phase::Completed) StopTask();
     task_.Callback = nullptr;  // the record stays in the registry; its callback was ours
+}
+
+int64_t DownloadSession::AnnouncedSize() const {
+    return link_->TotalSize();
 }
 
 void DownloadSession::Start(const QString& url, const QString& savePath) {

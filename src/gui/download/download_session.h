@@ -41,7 +41,8 @@ class DownloadSession : public QObject {
 public:
     enum class Phase { Choosing, Downloading, Paused, Failed, Completed, Closed };
 
-    // The timers are children of `view`, named as the forms name them (时钟1, 时钟2, 时钟5, 时钟6).
+    // The timers are children of `view`, named as the forms name them (时钟1, 时钟2, and 时钟5,
+    // 时钟6 for the completion test).
     DownloadSession(EngineRegistry& engines, const std::string& windowName, SessionDesign design,
                     QObject* view);
     ~DownloadSession() override;
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] Phase CurrentPhase() const { return phase_; }
     [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.SavePath); }
     [[nodiscard]] const SessionDesign& Design() const { return design_; }
+    // The length the engine announced for the current task; 0 before any report.
+    [[nodiscard]] int64_t AnnouncedSize() const;
 
     // Timer handlers: 时钟1, 时钟2, 时钟5, 时钟6.
     void ShowProgressRow();

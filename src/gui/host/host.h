@@ -79,6 +79,13 @@ public:
 
     virtual bool FileExists(const QString& path) const = 0;
     virtual bool DeleteFile(const QString& path) = 0;
+
+    // The end of an update: starts the new program file itself (its owner may run it) and,
+    // only once it has started, deletes exactly `oldProgram` and then `batchFile`, the effect of
+    // the self-deletion batch file; nothing passes through a shell. An empty `oldProgram` keeps
+    // the old program. False when the new program did not start; then nothing is deleted.
+    virtual bool ReplaceProgram(const QString& newProgram, const QString& oldProgram,
+                                const QString& batchFile) = 0;
     virtual void Exit(int code) = 0;
 };
 

@@ -165,6 +165,18 @@ bool QtHost::DeleteFile(const QString& path) {
     return QFile::remove(path);
 }
 
+bool QtHost::ReplaceProgram(const QString& newProgram, const QString& oldProgram, const QString& batchFile) {
+    // Started directly, not through a shell or a file association, so the path is only a path.
+    QProcess process;
+    process.setProgram(newProgram);
+    process.setWorkingDirectory(QFileInfo(newProgram).absolutePath());
+    if (!process.startDetached()) return false;
+    // A running program keeps its open file; removing the old one cannot disturb it.
+    if (!oldProgram.isEmpty()) QFile::remove(oldProgram);
+    if (!batchFile.isEmpty()) QFile::remove(batchFile);
+    return true;
+}
+
 void QtHost::Exit(int code) {
     std::fflush(nullptr);
     std::quick_exit(code);

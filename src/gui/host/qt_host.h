@@ -40,6 +40,8 @@ public:
 
     bool FileExists(const QString& path) const override;
     bool DeleteFile(const QString& path) override;
+    bool ReplaceProgram(const QString& newProgram, const QString& oldProgram,
+                        const QString& batchFile) override;
     // Ends the process at once; the exit routine still runs.
     [[noreturn]] void Exit(int code) override;
 

@@ -178,6 +178,7 @@ void MainWindow::ManualUpdateCheck() {
             page.onlineVersion = std::move(fresh.onlineVersion);
             page.updateLines = std::move(fresh.updateLines);
             page.permanentLink = std::move(fresh.permanentLink);
+            page.checksum = std::move(fresh.checksum);
             CompareAfterManualCheck();
         });
 }

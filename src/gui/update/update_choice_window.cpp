@@ -7,6 +7,7 @@
 
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
+#include "gui/update/update_download_window.h"
 #include "gui/update/update_messages.h"
 #include "gui/widgets/form.h"
 
@@ -33,9 +34,17 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
     for (const char* name : {"按钮1", "按钮2", "按钮3"}) form.Get<QPushButton>(name)->setAutoDefault(false);
     openPageButton_ = form.Get<QPushButton>("按钮2");
     copyButton_ = form.Get<QPushButton>("按钮3");
+    connect(form.Get<QPushButton>("按钮1"), &QPushButton::clicked, this,
+            &UpdateChoiceWindow::AutoUpdateClicked);
     connect(openPageButton_, &QPushButton::clicked, this, &UpdateChoiceWindow::OpenPageClicked);
     connect(copyButton_, &QPushButton::clicked, this, &UpdateChoiceWindow::CopyLinkClicked);
     connect(copyUnlockTimer_, &QTimer::timeout, this, &UpdateChoiceWindow::CopyUnlockTick);
+}
+
+void UpdateChoiceWindow::AutoUpdateClicked() {
+    hide();
+    UpdateDownloadWindow download(host_, state_, this);
+    if (download.Open()) download.exec();
 }
 
 void UpdateChoiceWindow::OpenPageClicked() {

@@ -16,9 +16,10 @@ class UpdateChoiceWindow : public QDialog {
 public:
     UpdateChoiceWindow(Host& host, AppState& state, QWidget* parent);
 
-    void OpenPageClicked();  // 按钮2
-    void CopyLinkClicked();  // 按钮3
-    void CopyUnlockTick();   // 时钟1
+    void AutoUpdateClicked();  // 按钮1
+    void OpenPageClicked();    // 按钮2
+    void CopyLinkClicked();    // 按钮3
+    void CopyUnlockTick();     // 时钟1
 
     void done(int result) override;
 

@@ -1,0 +1,264 @@
+#include "gui/update/update_download_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "core/download/control_file.h"
+#include "core/download/partial_download.h"
+#include "core/download/share_link.h"
+#include "core/update/info_page.h"
+#include "core/update/program_replacement.h"
+#include "core/update/self_deletion_batch.h"
+#include "core/update/version_tag.h"
+#include "gui/download/download_session.h"
+#include "gui/download/progress_display.h"
+#include "gui/host/app_state.h"
+#include "gui/host/host.h"
+#include "gui/host/page_reader.h"
+#include "gui/host/text_convert.h"
+#include "gui/widgets/form.h"
+
+namespace lanyue {
+namespace {
+
+const QString kTitle = QStringLiteral("墨川  提示你！");
+const QString kDone = QStringLiteral("更新完成，新版本程序即将打开！！！");
+
+SessionDesign UpdateDesign() {
+    SessionDesign design;
+    design.connections = 10;
+    design.marker = Marker::None;
+    design.fullTexts = false;
+    design.completion = SessionDesign::Completion::Ended;
+    // The texts start with the download, so that "正在获取下载地址" stays while the link is
+    // resolved beside the UI thread.
+    design.textsFromOpening = false;
+    return design;
+}
+
+// The waiting strip shown on the bar until the first percentage: slanted bars.
+QPixmap WaitingPicture() {
+    QPixmap picture(220, 19);
+    picture.fill(QColor(0xe8, 0xf1, 0xfb));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x7f, 0xb2, 0xe5));
+    for (int x = -19; x < 220; x += 22) {
+        const QPointF bar[] = {{x + 0.0, 19}, {x + 10.0, 0}, {x + 18.0, 0}, {x + 8.0, 19}};
+        painter.drawPolygon(bar, 4);
+    }
+    return picture;
+}
+
+}  // namespace
+
+UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      host_(host),
+      state_(state),
+      checksum_(SharedInfoPage().checksum),
+      session_(new DownloadSession(state.engines, "UpdateDownloadWindow", UpdateDesign(), this)),
+      firstWaitTimer_(AddFormTimer(this, "时钟3", 0)),
+      startTimer_(AddFormTimer(this, "时钟7", 0)),
+      waitingTimer_(AddFormTimer(this, "时钟5", 100)) {
+    setObjectName("UpdateDownloadWindow");
+    setWindowTitle(QStringLiteral("正在下载最新版本（墨川专用下载器）"));
+    setFixedSize(536, 128);
+    BuildControls();
+    BindProgressDisplay(*session_, this);
+    connect(session_, &DownloadSession::completed, this, &UpdateDownloadWindow::DownloadEnded);
+    connect(session_, &DownloadSession::failed, this,
+            [this](const QString& reason) { Refuse(UpdateFileVerdict::Incomplete, false, reason); });
+    connect(firstWaitTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::FirstWaitTick);
+    connect(startTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::StartTick);
+    connect(waitingTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::WaitingPicturesTick);
+}
+
+void UpdateDownloadWindow::BuildControls() {
+    using K = ControlKind;
+    const ControlSpec controls[] = {
+        {"标签1", K::Label, {8, 8, 176, 20}, QStringLiteral("文件大小")},
+        {"标签2", K::Label, {188, 8, 172, 20}, QStringLiteral("已下载")},
+        {"标签3", K::Label, {364, 8, 164, 20}, QStringLiteral("剩余")},
+        {"进度条1", K::ProgressBar, {8, 34, 520, 22}},
+        {"图片框1", K::Label, {8, 35, 220, 19}},
+        {"图片框2", K::Label, {228, 35, 220, 19}},
+        {"图片框3", K::Label, {448, 35, 80, 19}},  // the third picture runs off the bar's end
+        {"标签7",
+         K::Label,
+         {8, 34, 520, 22},
+         QStringLiteral("正在获取下载文件地址，请稍候...."),
+         ControlFlag::Transparent},
+        {"透明标签1", K::Label, {8, 34, 520, 22}, {}, ControlFlag::Transparent},
+        {"标签4", K::Label, {8, 64, 260, 20}, QStringLiteral("下载速度")},
+        {"标签6", K::Label, {272, 64, 256, 20}, QStringLiteral("剩余时间")},
+        {"标签9", K::Label, {8, 94, 64, 24}, QStringLiteral(" 保存到：")},
+        {"编辑框7", K::LineEdit, {72, 94, 456, 24}},
+    };
+    const FormControls form = BuildForm(this, controls);
+    sizeLabel_ = form.Get<QLabel>("标签1");
+    percentage_ = form.Get<QLabel>("透明标签1");
+    percentage_->setAlignment(Qt::AlignCenter);
+    form.Get<QLabel>("标签7")->setAlignment(Qt::AlignCenter);
+    pathEdit_ = form.Get<QLineEdit>("编辑框7");
+    pathEdit_->setReadOnly(true);
+    const QPixmap waiting = WaitingPicture();
+    const char* names[] = {"标签7", "图片框1", "图片框2", "图片框3"};
+    for (int i = 0; i < 4; ++i) {
+        waitingParts_[i] = form.Get<QWidget>(names[i]);
+        if (i > 0) static_cast<QLabel*>(waitingParts_[i])->setPixmap(waiting);
+    }
+    waitingParts_[0]->raise();
+    percentage_->raise();
+}
+
+bool UpdateDownloadWindow::Open() {
+    SaveDialogRequest request;
+    request.fileName = QString::fromUtf8(kUpdateSaveName);
+    request.filter = QString::fromUtf8(kUpdateSaveFilter);
+    request.defaultSuffix = QString::fromUtf8(kUpdateSaveExtension);
+    // The system drive's root of the original dialog; here the user's own top folder.
+    request.initialFolder = QDir::homePath();
+    chosenPath_ = host_.SaveFileDialog(this, request);
+    if (chosenPath_.isEmpty()) {
+        reject();
+        return false;
+    }
+    versionTag_ = QString::fromStdString(TodayVersionTag());
+    newProgramPath_ = QString::fromStdString(NewProgramPath(
+        chosenPath_.toStdString(), versionTag_.toStdString(),
+        [this](const std::string& path) { return host_.FileExists(QString::fromStdString(path)); }));
+    pathEdit_->setText(newProgramPath_);
+    firstWaitTimer_->start(3000);
+    return true;
+}
+
+void UpdateDownloadWindow::FirstWaitTick() {
+    firstWaitTimer_->stop();
+    startTimer_->start(3000);
+}
+
+void UpdateDownloadWindow::StartTick() {
+    startTimer_->stop();
+    const QString folder = host_.RunFolder();
+    const QString oldPath = QDir(folder).filePath(host_.OwnFileName());
+    const std::string resolved = ProgramFileFactsOf(oldPath.toStdString()).path;
+    oldProgramPath_ = resolved.empty() ? oldPath : QString::fromStdString(resolved);
+    WriteSelfDeletionBatch();
+
+    sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
+    const std::string link = FromQString(state_.permanentLink);
+    ReadInBackground<std::string>(
+        this, [link] { return ResolveShareLink(link); },
+        [this](std::string address) {
+            host_.ProcessEvents();
+            StartDownload(address);
+        });
+}
+
+void UpdateDownloadWindow::WriteSelfDeletionBatch() {
+    const auto batch = SelfDeletionBatch(oldProgramPath_.toStdString());
+    if (!batch) return;  // a path no quoted batch line can name exactly: the old program stays
+    const QString programFolder = host_.RunFolder();
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // A packaged install's folder belongs to the system even to a user who may write there.
+    const bool ownFolder = QFileInfo(programFolder).isWritable() &&
+                           MayReplaceProgram(ProgramFileFactsOf(oldProgramPath_.toStdString()));
+    const QString folder = QString::fromStdString(
+        SelfDeletionBatchFolder(programFolder.toStdString(), ownFolder, dataFolder.toStdString()));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QString::fromUtf8(kSelfDeletionBatchName));
+    QSaveFile file(path);  // replaces a file of that name, never writes through a link
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(batch->data(), static_cast<qint64>(batch->size())) == static_cast<qint64>(batch->size()) &&
+        file.commit()) {
+        batchPath_ = path;
+    }
+}
+
+void UpdateDownloadWindow::StartDownload(const std::string& resolvedAddress) {
+    session_->Start(ToQString(resolvedAddress), newProgramPath_);
+}
+
+void UpdateDownloadWindow::WaitingPicturesTick() {
+    if (percentage_->text().isEmpty()) return;
+    for (QWidget* part : waitingParts_) part->hide();
+    waitingTimer_->stop();
+}
+
+bool UpdateDownloadWindow::OldProgramMayGo() const {
+    if (oldProgramPath_.isEmpty() || batchPath_.isEmpty()) return false;
+    // A same-day second update may have saved over the running program's own name.
+    if (QFileInfo(newProgramPath_).canonicalFilePath() == oldProgramPath_) return false;
+    return MayReplaceProgram(ProgramFileFactsOf(oldProgramPath_.toStdString()));
+}
+
+void UpdateDownloadWindow::DownloadEnded() {
+    // The engine reported every announced byte on disk; the page's checksum, where it gives one,
+    // must match too before anything is started or deleted.
+    const UpdateFileVerdict verdict =
+        VerifyUpdateFile(newProgramPath_.toStdString(), true, session_->AnnouncedSize(), checksum_);
+    if (verdict != UpdateFileVerdict::Verified) {
+        Refuse(verdict, true, {});
+        return;
+    }
+    const bool replace = OldProgramMayGo();
+    hide();
+    QString text = kDone;
+    if (!replace) {
+        text += QStringLiteral("\r\n\r\n新版本已保存到：") + newProgramPath_ +
+                QStringLiteral("\r\n旧版本程序由系统管理或不能单独删除，保持不变。");
+    }
+    host_.MessageBox(this, text, MessageFlags::Information, kTitle);
+    QFile::setPermissions(newProgramPath_, QFile::permissions(newProgramPath_) | QFileDevice::ExeOwner);
+    if (!host_.ReplaceProgram(newProgramPath_, replace ? oldProgramPath_ : QString(), batchPath_)) {
+        host_.MessageBox(this,
+                         QStringLiteral("新版本程序未能打开，已保存到：") + newProgramPath_ +
+                             QStringLiteral("\r\n旧版本程序保持不变。"),
+                         MessageFlags::Stop, kTitle);
+    }
+    host_.Exit(0);
+}
+
+void UpdateDownloadWindow::Refuse(UpdateFileVerdict verdict, bool fileIsOurs, const QString& reason) {
+    RemoveDownloadedFiles(fileIsOurs);
+    const QString head = QString::fromStdString(UpdateFileVerdictText(verdict));
+    QString text = verdict == UpdateFileVerdict::ChecksumMismatch
+                       ? head + QStringLiteral("：下载的文件与更新网页公布的校验码不符，已删除。")
+                       : head + QStringLiteral("：新版本没有下载完整，已删除下载的部分。");
+    if (!reason.isEmpty()) text += QStringLiteral("\r\n") + reason;
+    text += QStringLiteral("\r\n旧版本程序保持不变，可以选择下载网页更新方式。");
+    sizeLabel_->setText(head);
+    host_.MessageBox(this, text, MessageFlags::Stop, kTitle);
+}
+
+void UpdateDownloadWindow::RemoveDownloadedFiles(bool fileIsOurs) {
+    // Until the engine completes, the bytes are in the partial file; a file already at the
+    // target's name (the "1.exe" name is taken without a test) is not ours to delete.
+    const std::string path = newProgramPath_.toStdString();
+    for (const std::string& file : {PartialFilePath(path), ControlFilePath(path)}) {
+        const QString name = QString::fromStdString(file);
+        if (host_.FileExists(name)) host_.DeleteFile(name);
+    }
+    if (fileIsOurs && host_.FileExists(newProgramPath_)) host_.DeleteFile(newProgramPath_);
+    // Never run now, and it names the old program.
+    if (!batchPath_.isEmpty()) host_.DeleteFile(batchPath_);
+    batchPath_.clear();
+}
+
+void UpdateDownloadWindow::done(int result) {
+    session_->End();
+    host_.Exit(0);
+    QDialog::done(result);
+}
+
+}  // namespace lanyue
