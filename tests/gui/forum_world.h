@@ -32,13 +32,15 @@ public:
         face.save(&buffer, "PNG");
 
         auto& http = server.http;
+        // The browser keeps idle connections open, which would hold up the server's stop.
+        http.set_keep_alive_max_count(1);
         http.Get("/home.php", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             if (req.get_param_value("ac") == "credit") return CreditPage(req, res);
             if (req.get_param_value("do") == "pm" && SignedIn(req)) {
                 return res.set_content(Avatar() + "<a>提醒(3)</a>", "text/html; charset=utf-8");
             }
-            Page(req, res, "我的主页");
+            Page(req, res);
         });
         http.Get("/plugin.php", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
@@ -64,9 +66,20 @@ public:
         http.Get("/avatar.a.net/m.png", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(avatar_.constData(), static_cast<size_t>(avatar_.size()), "image/png");
         });
+        // A page that signs in by itself, and one that signs out, for the browser.
+        http.Get("/welcome", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
+            res.set_header("Set-Cookie", std::string(kSession) + "; path=/; httponly");
+            Page(req, res);
+        });
+        http.Get("/goodbye", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
+            res.set_header("Set-Cookie", "bbs_auth=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/");
+            Page(req, res);
+        });
         http.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
-            Page(req, res, "论坛" + req.path);
+            Page(req, res);
         });
         server.Start();
     }
@@ -144,14 +157,12 @@ private:
                            "<a>用户组: 小米粉丝</a>"),
             "text/html; charset=gbk");
     }
-    // An ordinary page: a title, a link that opens in a new window, the login form.
-    static void Page(const httplib::Request& req, httplib::Response& res, const std::string& title) {
-        res.set_content("<html><head><title>" + title +
+    // An ordinary page: titled "论坛" and its address, a link that opens in a new window.
+    static void Page(const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<html><head><title>论坛" + req.target +
                             "</title></head><body style='margin:0'>"
                             "<a id='blank' href='/thread-1.html' target='_blank' "
                             "style='display:block;width:300px;height:60px'>新窗口</a>"
-                            "<form id='login' method='post' action='/member.php?mod=logging&action=login'>"
-                            "<input name='username' value='1'></form>"
                             "<p>" +
                             req.target + "</p></body></html>",
                         "text/html; charset=utf-8");

@@ -72,6 +72,9 @@ signals:
     void modelChosen(int model);
     // 按钮4 or 图片框1.
     void flashToolsChosen();
+    // 按钮16 "刷机教程（视频）" and 按钮17 "小米论坛专用浏览器".
+    void tutorialsChosen();
+    void forumBrowserChosen();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -148,6 +148,8 @@ void MainWindow::BuildNoticeStrip() {
     connect(contact, &PressLabel::leftPressed, this, &MainWindow::ContactPressed);
     tutorialButton_ = form.Get<QPushButton>("按钮16");
     forumBrowserButton_ = form.Get<QPushButton>("按钮17");
+    connect(tutorialButton_, &QPushButton::clicked, this, &MainWindow::tutorialsChosen);
+    connect(forumBrowserButton_, &QPushButton::clicked, this, &MainWindow::forumBrowserChosen);
     coverPicture_ = form.Get<QLabel>("图片框6");
     coverPicture_->setPixmap(QPixmap(":/pictures/cover_main.png"));
     coverStrip_ = form.Get<QLabel>("图片框7");
