@@ -82,6 +82,9 @@ protected:
         endpoints.counter = server.Base();
         endpoints.startAccount = "12345";
         endpoints.contactPage = "http://contact.example/lanyue";
+        // the credit strip loads at start-up: from here, never from the real forum
+        endpoints.forumMember = server.Base();
+        endpoints.forumBoard = server.Base();
         SetActiveEndpoints(endpoints);
         SharedInfoPage() = {};
         qApp->setStyleSheet({});

@@ -1,4 +1,5 @@
-// Pictures of a model ROM window filled from the fixture world and of a download in progress.
+// Pictures of a model ROM window filled from the fixture world, of a download in progress, and
+// of the forum: the credit strip of a signed-in member and the forum browser.
 // Built and run by scripts/screenshot:  screenshot_windows OUTPUT_FOLDER
 // The endpoints come from LANYUE_ENDPOINTS; the package is served slowly from 127.0.0.1.
 #include <httplib.h>
@@ -23,6 +24,7 @@
 #include "gui/look/resources_init.h"
 #include "gui/look/skins.h"
 #include "gui/rom/model_rom_window.h"
+#include "screenshot_forum.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetActiveEndpoints(EndpointsFromEnvironment());
+    // The fixture forum's login goes into a scratch cookie jar, never the user's.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // for the browser module
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font("WenQuanYi Micro Hei");
@@ -119,6 +125,8 @@ int main(int argc, char** argv) {
     ok = Save(download, out.filePath("download.png")) && ok;
     download->close();
     RunEventsFor(100);
+
+    ok = ShootForum(host, state, out) && ok;
 
     server.stop();
     serving.join();

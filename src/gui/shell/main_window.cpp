@@ -16,6 +16,7 @@
 #include "core/stats/visit_ping.h"
 #include "core/text/read_url.h"
 #include "core/update/info_page.h"
+#include "gui/forum/credits_panel.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
@@ -50,7 +51,7 @@ MainWindow::MainWindow(Host& host, AppState& state)
 
     BuildTopRows();
     BuildModelRow();
-    BuildCreditStrip();
+    creditsPanel_ = new ForumCreditsPanel(this);
     BuildNoticeStrip();
     BuildTimers();
 
@@ -79,6 +80,7 @@ void MainWindow::Start() {
     setWindowTitle(kCaption);
     launcher_ = std::make_unique<LauncherWindow>(*this);
     launcher_->Start();
+    creditsPanel_->Load();
     coverTimer_->start(5000);
 }
 

@@ -13,6 +13,7 @@ class QToolBox;
 
 namespace lanyue {
 
+class ForumCreditsPanel;
 class Host;
 class HoverNudge;
 class LauncherWindow;
@@ -32,8 +33,10 @@ public:
     Host& GetHost() { return host_; }
     AppState& GetState() { return state_; }
     LauncherWindow* Launcher() const { return launcher_.get(); }
+    ForumCreditsPanel* CreditsPanel() const { return creditsPanel_; }
 
-    // The created event: start sound, cover pictures, skin, caption, launcher, cover timer.
+    // The created event: start sound, cover pictures, skin, caption, launcher, credit strip,
+    // cover timer.
     void Start();
 
     // Window side of the information page: the start-up load (notice, version, link and
@@ -69,6 +72,9 @@ signals:
     void modelChosen(int model);
     // 按钮4 or 图片框1.
     void flashToolsChosen();
+    // 按钮16 "刷机教程（视频）" and 按钮17 "小米论坛专用浏览器".
+    void tutorialsChosen();
+    void forumBrowserChosen();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -77,7 +83,6 @@ protected:
 private:
     void BuildModelRow();
     void BuildTopRows();
-    void BuildCreditStrip();
     void BuildNoticeStrip();
     void BuildTimers();
     void CentreOnScreen();
@@ -88,6 +93,7 @@ private:
     AppState& state_;
     std::unique_ptr<LauncherWindow> launcher_;
     HoverNudge* nudge_;
+    ForumCreditsPanel* creditsPanel_ = nullptr;  // 图片框4, 标签19, 标签20, 标签7 .. 标签12
 
     std::array<QWidget*, 7> rowPictures_{};
     std::array<QPushButton*, 7> rowButtons_{};

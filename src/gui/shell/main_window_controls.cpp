@@ -125,26 +125,6 @@ void MainWindow::BuildTopRows() {
     onlineVersionLabel_ = form.Get<QLabel>("标签28");
 }
 
-void MainWindow::BuildCreditStrip() {
-    const ControlSpec controls[] = {
-        {"creditPanel", K::Label, {0, 286, 760, 52}},
-        {"图片框4", K::Label, {0, 288, 24, 24}},
-        {"标签19", K::Label, {24, 288, 208, 24}, "用户名"},
-        {"标签20", K::Label, {528, 288, 224, 24}, "用户组"},
-        {"标签7", K::Label, {0, 312, 120, 24}, "经验"},
-        {"标签8", K::Label, {120, 312, 128, 24}, "积分"},
-        {"标签9", K::Label, {248, 312, 112, 24}, "威望"},
-        {"标签10", K::Label, {360, 312, 152, 24}, "掌声"},
-        {"标签11", K::Label, {512, 312, 112, 24}, "米粒"},
-        {"标签12", K::Label, {624, 312, 128, 24}, "活动币"},
-    };
-    const FormControls form = BuildForm(this, controls);
-    form.Get("creditPanel")->setProperty("skinRole", "panel");
-    form.Get<QLabel>("图片框4")->setScaledContents(true);
-    for (const char* name : {"标签19", "标签20", "标签7", "标签8", "标签9", "标签10", "标签11", "标签12"})
-        form.Get<QLabel>(name)->setIndent(8);
-}
-
 void MainWindow::BuildNoticeStrip() {
     const ControlSpec controls[] = {
         {"标签14", K::Label, {0, 360, 760, 24}},
@@ -168,6 +148,8 @@ void MainWindow::BuildNoticeStrip() {
     connect(contact, &PressLabel::leftPressed, this, &MainWindow::ContactPressed);
     tutorialButton_ = form.Get<QPushButton>("按钮16");
     forumBrowserButton_ = form.Get<QPushButton>("按钮17");
+    connect(tutorialButton_, &QPushButton::clicked, this, &MainWindow::tutorialsChosen);
+    connect(forumBrowserButton_, &QPushButton::clicked, this, &MainWindow::forumBrowserChosen);
     coverPicture_ = form.Get<QLabel>("图片框6");
     coverPicture_->setPixmap(QPixmap(":/pictures/cover_main.png"));
     coverStrip_ = form.Get<QLabel>("图片框7");

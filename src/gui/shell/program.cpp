@@ -25,6 +25,9 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
         return 2;
     }
 
+    // The browser module starts Qt WebEngine long after the application: it asks for shared
+    // graphics contexts, which can only be chosen before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("lanyue");
     // The program ends only when the main window closes (or the update path ends it).
