@@ -53,6 +53,7 @@ MainWindow::MainWindow(Host& host, AppState& state)
     BuildCreditStrip();
     BuildNoticeStrip();
     BuildTimers();
+    BuildSoftwareMenu();
 
     connect(coverTimer_, &QTimer::timeout, this, &MainWindow::CoverTimerTick);
     connect(flickerTimer_, &QTimer::timeout, this, &MainWindow::SignatureFlickerTick);
