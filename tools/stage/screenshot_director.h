@@ -13,9 +13,10 @@ namespace lanyue {
 class MainWindow;
 
 // Writes PNGs of the program's windows as they appear
-// (main.png once the cover pictures are gone, slide_notice.png, update_message.png,
-// update_choice.png), answers the release-note box with Yes, and ends the program after
-// the main window or the update-choice window has been taken.
+// (main.png once the cover pictures are gone, then software_centre.png and software_menu.png,
+// the centre below the main window with its menu rolled down, after clicking 按钮9;
+// slide_notice.png, update_message.png, update_choice.png), answers the release-note box with
+// Yes, and ends the program after the centre or the update-choice window has been taken.
 class ScreenshotDirector : public QObject {
     Q_OBJECT
 public:

@@ -35,6 +35,8 @@ SoftwareCentreWindow::SoftwareCentreWindow(Host& host, AppState& state, std::fil
     setObjectName("SoftwareCentreWindow");
     setWindowTitle(QStringLiteral("电脑必备软件"));
     setFixedSize(645, 436);
+    // Six characters fill an 80 wide button: the skin's side padding would cut them.
+    setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; padding-right: 0px; }"));
     BuildBoard();
     // What this platform calls the program's folder: the one its downloads are saved in.
     handOff_.programFolder = FromQString(QString::fromStdString((downloadFolder_ / "Lanyue").string()));

@@ -22,11 +22,13 @@ void MainWindow::BuildSoftwareMenu() {
     expandMenuButton_ = findChild<QPushButton*>(QStringLiteral("按钮9"));
     collapseMenuButton_ = findChild<QPushButton*>(QStringLiteral("按钮6"));
     menuCollapseTimer_ = AddFormTimer(this, "时钟10", 0);
+    // The items fill the 128 wide menu: no side padding of the skin's buttons.
+    softwareMenu_->setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; padding-right: 0px; }"));
     const auto groups = SoftwareMenuGroups();
     for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
         auto* page = new QWidget(softwareMenu_);
         auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(2, 2, 2, 2);
+        column->setContentsMargins(1, 1, 1, 1);
         column->setSpacing(1);
         const auto items = groups[static_cast<size_t>(g)].items;
         for (int i = 0; i < static_cast<int>(items.size()); ++i) {
