@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -50,6 +52,22 @@ void ScreenshotDirector::Poll() {
             QAbstractButton* yes = box->button(QMessageBox::Yes);
             QTimer::singleShot(0, yes ? yes : box->defaultButton(), &QAbstractButton::click);
             return;
+        } else if (name == "SoftwareCentreWindow" && SeenFor(name, 1500)) {
+            // Below the main window, clear of the rolled-down menu, once the notice scrolls.
+            if (!taken_.contains("centre_moved")) {
+                top->move(window_.x(), window_.y() + 300);
+                taken_.insert("centre_moved");
+            }
+            if (!SeenFor(name, 2500)) return;
+            Take(top, "software_centre.png");
+            const QRect both = window_.frameGeometry().united(top->frameGeometry());
+            const QString path = QDir(folder_).filePath("software_menu.png");
+            if (!QGuiApplication::primaryScreen()
+                     ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                     .save(path))
+                std::fprintf(stderr, "lanyue: cannot write %s\n", qPrintable(path));
+            window_.GetHost().Exit(0);
+            return;
         } else if (name == "UpdateChoiceWindow" && !taken_.contains("update_choice.png") &&
                    SeenFor(name, 300)) {
             Take(top, "update_choice.png");
@@ -69,9 +87,13 @@ void ScreenshotDirector::Poll() {
         }
     }
     QWidget* cover = window_.findChild<QWidget*>("图片框6");
-    if (window_.isVisible() && cover && !cover->isVisible() && SeenFor("main", 300)) {
+    if (window_.isVisible() && cover && !cover->isVisible() && !taken_.contains("main.png") &&
+        SeenFor("main", 300)) {
         Take(&window_, "main.png");
-        window_.GetHost().Exit(0);
+        // then the software menu and the centre it opens, clicked once this tick is over
+        auto* expand = window_.findChild<QPushButton*>(QStringLiteral("按钮9"));
+        if (expand == nullptr) window_.GetHost().Exit(0);
+        QTimer::singleShot(0, expand, &QPushButton::click);
     }
 }
 

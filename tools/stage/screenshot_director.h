@@ -13,11 +13,12 @@ namespace lanyue {
 class MainWindow;
 
 // Writes PNGs of the program's windows as they appear
-// (main.png once the cover pictures are gone, slide_notice.png, update_message.png,
-// update_choice.png, update_download.png), answers the release-note box with Yes, and ends the
-// program after the main window has been taken. With a newer version online it goes on through
-// 软件自动更新: the new version is saved beside the pictures' folder, and the update itself
-// ends the program.
+// (main.png once the cover pictures are gone, then software_centre.png and software_menu.png,
+// the centre below the main window with its menu rolled down, after clicking 按钮9;
+// slide_notice.png, update_message.png, update_choice.png, update_download.png), answers the
+// release-note box with Yes, and ends the program after the centre has been taken. With a newer
+// version online it goes on through 软件自动更新: the new version is saved beside the pictures'
+// folder, and the update itself ends the program.
 class ScreenshotDirector : public QObject {
     Q_OBJECT
 public:

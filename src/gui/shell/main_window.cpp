@@ -54,6 +54,7 @@ MainWindow::MainWindow(Host& host, AppState& state)
     creditsPanel_ = new ForumCreditsPanel(this);
     BuildNoticeStrip();
     BuildTimers();
+    BuildSoftwareMenu();
 
     connect(coverTimer_, &QTimer::timeout, this, &MainWindow::CoverTimerTick);
     connect(flickerTimer_, &QTimer::timeout, this, &MainWindow::SignatureFlickerTick);

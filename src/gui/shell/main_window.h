@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QToolBox;
+class QVariantAnimation;
 
 namespace lanyue {
 
@@ -65,6 +66,11 @@ public:
     void SkinChosen(int index);   // 组合框1
     void PlacementChanged(int placement);
     void TrayEvent(int kind);
+    // The software menu: 按钮9 rolls it down and opens the software centre; 按钮6 and the
+    // 18 s 时钟10 roll it up.
+    void ExpandSoftwareMenu();    // 按钮9
+    void CollapseSoftwareMenu();  // 按钮6
+    void SoftwareMenuTick();      // 时钟10
 
 signals:
     // A model control of the row was clicked: 0 小米1/1S, 1 小米2/2S, 2 小米2A, 3 小米3,
@@ -75,6 +81,10 @@ signals:
     // 按钮16 "刷机教程（视频）" and 按钮17 "小米论坛专用浏览器".
     void tutorialsChosen();
     void forumBrowserChosen();
+    // 按钮9, after the menu has rolled down.
+    void softwareCentreChosen();
+    // An item of 卷帘式菜单1, by group and place in its group (the software menu's order).
+    void softwareMenuItemChosen(int group, int item);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -85,6 +95,7 @@ private:
     void BuildTopRows();
     void BuildNoticeStrip();
     void BuildTimers();
+    void BuildSoftwareMenu();
     void CentreOnScreen();
     void ShowReloadedMarquee(std::string pageText);
     void CompareAfterManualCheck();
@@ -119,6 +130,11 @@ private:
     QTimer* reloadTimer_ = nullptr;        // 时钟17
     QTimer* updateUnlockTimer_ = nullptr;  // 时钟19
     QTimer* linkCopiedTimer_ = nullptr;    // 时钟21
+
+    QPushButton* expandMenuButton_ = nullptr;    // 按钮9
+    QPushButton* collapseMenuButton_ = nullptr;  // 按钮6
+    QTimer* menuCollapseTimer_ = nullptr;        // 时钟10
+    QVariantAnimation* menuRoll_ = nullptr;      // the menu's height while it rolls down
 
     int pendingReads_ = 0;
 };

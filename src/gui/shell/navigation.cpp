@@ -1,5 +1,7 @@
 #include "gui/shell/navigation.h"
 
+#include "core/centre/software_menu.h"
+#include "gui/centre/open_centre_windows.h"
 #include "gui/forum/open_web_windows.h"
 #include "gui/rom/model_facts.h"
 #include "gui/rom/open_model_rom_window.h"
@@ -20,6 +22,16 @@ void ConnectNavigation(MainWindow& window) {
     // browser then has no action.
     QObject::connect(&window, &MainWindow::forumBrowserChosen, &window,
                      [&window] { OpenForumBrowserWindow(window.GetHost(), &window, {}); });
+    QObject::connect(&window, &MainWindow::softwareCentreChosen, &window,
+                     [&window] { OpenSoftwareCentre(window.GetHost(), window.GetState(), &window); });
+    QObject::connect(&window, &MainWindow::softwareMenuItemChosen, &window, [&window](int group, int item) {
+        const auto groups = SoftwareMenuGroups();
+        if (group < 0 || group >= static_cast<int>(groups.size())) return;
+        const auto items = groups[static_cast<size_t>(group)].items;
+        if (item < 0 || item >= static_cast<int>(items.size())) return;
+        ChooseSoftwareMenuItem(window.GetHost(), window.GetState(), &window, items[static_cast<size_t>(item)],
+                               UserDownloadFolder());
+    });
 }
 
 }  // namespace lanyue

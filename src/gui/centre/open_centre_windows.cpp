@@ -1,0 +1,42 @@
+#include "gui/centre/open_centre_windows.h"
+
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "gui/centre/software_centre_window.h"
+#include "gui/centre/software_download_windows.h"
+#include "gui/host/app_state.h"
+#include "gui/host/host.h"
+
+namespace lanyue {
+
+std::filesystem::path UserDownloadFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString();
+}
+
+void OpenSoftwareCentre(Host& host, AppState& state, QWidget* parent) {
+    SoftwareCentreWindow centre(host, state, UserDownloadFolder(), parent);
+    centre.exec();
+}
+
+void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const SoftwareMenuItem& item,
+                            const std::filesystem::path& downloadFolder, const DialogPresenter& presenter) {
+    FixedFolderDownloadWindow* window = nullptr;
+    switch (item.action) {
+        case MenuAction::Message:
+            host.MessageBox(parent, QString::fromUtf8(item.message), item.messageFlags,
+                            QString::fromUtf8(item.messageTitle));
+            return;
+        case MenuAction::Installer:
+            window = new InstallerDownloadWindow(host, state.engines, item.installer, downloadFolder);
+            break;
+        case MenuAction::Apk:
+            window = new ApkDownloadWindow(host, state.engines, downloadFolder);
+            break;
+    }
+    // The download starts once the window is up.
+    QTimer::singleShot(0, window, [window] { window->Open(); });
+    presenter(window);
+}
+
+}  // namespace lanyue

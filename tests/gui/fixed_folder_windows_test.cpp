@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "centre_world.h"
+#include "core/text/gbk.h"
+#include "gui/centre/software_download_windows.h"
+
+namespace lanyue {
+namespace {
+
+using test::FileBody;
+
+class FixedFolderWindowsTest : public test::CentreWorld {};
+
+TEST_F(FixedFolderWindowsTest, AnInstallerClosedMidDownloadIsStillRunOnceWhole) {
+    std::filesystem::create_directories(Lanyue());
+    std::ofstream(Lanyue() / "installer2.exe") << "an older installer";
+    pauseMicros = 20000;
+    QPointer<InstallerDownloadWindow> window =
+        new InstallerDownloadWindow(host, state.engines, 2, dir.Path());
+    Present(window);
+    EXPECT_FALSE(QFile::exists(SavedAt("installer2.exe"))) << "the old file goes before the download starts";
+
+    ASSERT_TRUE(WaitFor([&] { return !Text(window, "透明标签1").isEmpty() && served > 40000; }));
+    ASSERT_TRUE(WaitFor([&] { return !Pings().empty(); }));
+    EXPECT_EQ(Pings(), std::vector<std::string>{"502&1&43"});
+    window->close();
+    ASSERT_FALSE(window.isNull()) << "closing must not end the task";
+    EXPECT_TRUE(window->Detached());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(host.openedFiles.isEmpty());
+
+    pauseMicros = 0;
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(host.openedFiles, QStringList{SavedAt("installer2.exe")});
+    EXPECT_EQ(Content(SavedAt("installer2.exe")), FileBody("installer2.exe"));
+}
+
+TEST_F(FixedFolderWindowsTest, EachInstallerRunsItsFileAndOnlyTheFirstTwoAreCounted) {
+    QApplication::setStyle(QStyleFactory::create("Windows"));
+    pauseMicros = 5000;  // slow enough for the percentage to show before the end
+    for (int item = 1; item <= 4; ++item) {
+        SCOPED_TRACE(item);
+        const std::string name = "installer" + std::to_string(item) + ".exe";
+        QPointer<InstallerDownloadWindow> window =
+            new InstallerDownloadWindow(host, state.engines, item, dir.Path());
+        EXPECT_EQ(window->width(), 371);
+        Present(window);
+        if (item == 1) {
+            EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        ASSERT_EQ(host.openedFiles.size(), item);
+        EXPECT_EQ(host.openedFiles.back(), SavedAt(name));
+        EXPECT_EQ(Content(SavedAt(name)), FileBody(name));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Pings().size() >= 2; }));
+    std::vector<std::string> pings = Pings();
+    std::sort(pings.begin(), pings.end());
+    EXPECT_EQ(pings, (std::vector<std::string>{"501&1&43", "502&1&43"}));
+}
+
+TEST_F(FixedFolderWindowsTest, AnInstallerTheServerDoesNotHaveIsNeverRun) {
+    Endpoints e = ActiveEndpoints();
+    e.installer3Url = FileUrl("missing.exe");
+    SetActiveEndpoints(e);
+    QPointer<InstallerDownloadWindow> window =
+        new InstallerDownloadWindow(host, state.engines, 3, dir.Path());
+    Present(window);
+    ASSERT_TRUE(WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Failed; }));
+    EXPECT_TRUE(host.openedFiles.isEmpty());
+    EXPECT_FALSE(QFile::exists(SavedAt("installer3.exe")));
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+}
+
+TEST_F(FixedFolderWindowsTest, TheApkIsReadFromItsSharePageASecondAfterOpeningAndOpenedWhenComplete) {
+    QPointer<ApkDownloadWindow> window = new ApkDownloadWindow(host, state.engines, dir.Path());
+    Present(window);
+    auto* delay = window->findChild<QTimer*>("时钟7");
+    ASSERT_NE(delay, nullptr);
+    EXPECT_TRUE(delay->isActive());
+    EXPECT_EQ(delay->interval(), 1000);
+    EXPECT_EQ(served, 0u);
+    // only the progress row is in view
+    auto* sizeLabel = window->findChild<QLabel*>("标签1");
+    EXPECT_GE(sizeLabel->y(), window->height());
+
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(host.openedFiles, QStringList{SavedAt("browser.apk")});
+    EXPECT_EQ(Content(SavedAt("browser.apk")), FileBody("share105.zip"));
+}
+
+TEST_F(FixedFolderWindowsTest, NamesFromThePageNeverLeaveTheDownloadFolder) {
+    const struct {
+        std::string pageName;  // UTF-8 here; the page gives GB18030
+        std::string savedAs;   // empty: nothing may be downloaded
+    } cases[] = {
+        {"..\\..\\evil.exe", "evil.exe"}, {"/etc/x", "x"}, {"C:\\Windows\\y.exe", "y.exe"},
+        {"工具箱.exe", "工具箱.exe"},     {"..", ""},      {"", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageName);
+        const std::string served = "direct" + std::to_string(++n) + ".exe";
+        SoftwareHandOff handOff;
+        handOff.fileName = Gbk(c.pageName);
+        handOff.address = FileUrl(served);
+        const size_t messages = host.messages.size();
+        QPointer<DirectSoftwareDownloadWindow> window =
+            new DirectSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+        Present(window);
+        if (c.savedAs.empty()) {
+            ASSERT_EQ(host.messages.size(), messages + 1);
+            EXPECT_EQ(host.messages.back().text, FixedFolderDownloadWindow::kLoadFailedText);
+            EXPECT_EQ(host.messages.back().title, "提示");
+            EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Choosing);
+            EXPECT_TRUE(window->isVisible()) << "the window stays open and idle";
+            delete window;
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(host.openedFiles.back(), SavedAt(c.savedAs));
+        EXPECT_EQ(Content(SavedAt(c.savedAs)), FileBody(served));
+    }
+    // the download folder holds the Lanyue folder and nothing else
+    std::vector<std::string> top;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"Lanyue"});
+}
+
+}  // namespace
+}  // namespace lanyue

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "centre_world.h"
+#include "core/text/gbk.h"
+#include "gui/centre/software_centre_window.h"
+#include "gui/centre/software_download_windows.h"
+#include "gui/download/download_complete_window.h"
+#include "gui/host/text_convert.h"
+
+namespace lanyue {
+namespace {
+
+using test::FileBody;
+
+// A software page in the publisher's format carrying one page entry and the notice.
+std::string SoftwarePage(const std::string& address, const std::string& fileName,
+                         const std::string& notice = "十个汉字的软件公告内容") {
+    return "<html><body><p>公告栏：" + notice + "--</p><p>2345浏览器：" + address +
+           "--</p><p>浏览器文件名：" + fileName + "--</p></body></html>";
+}
+
+class SoftwareCentreTest : public test::CentreWorld {
+protected:
+    void TearDown() override {
+        centre.reset();
+        CentreWorld::TearDown();
+    }
+    SoftwareCentreWindow& Centre() {
+        if (!centre) {
+            centre = std::make_unique<SoftwareCentreWindow>(host, state, dir.Path());
+            centre->SetWindowPresenter([this](QDialog* window) {
+                presented.push_back(window);
+                window->show();
+            });
+        }
+        return *centre;
+    }
+    QPushButton* Entry(const char* caption) {
+        auto* button = Centre().findChild<QPushButton*>(QString::fromUtf8(caption));
+        EXPECT_NE(button, nullptr) << caption;
+        return button;
+    }
+    void LoadPage() {
+        Centre().PageLoadTick();
+        ASSERT_TRUE(WaitFor([this] { return Centre().PageLoaded(); }));
+    }
+
+    std::unique_ptr<SoftwareCentreWindow> centre;
+    std::vector<QPointer<QDialog>> presented;
+};
+
+TEST_F(SoftwareCentreTest, TheBoardHoldsEveryEntryAtItsPlace) {
+    EXPECT_EQ(Centre().windowTitle(), "电脑必备软件");
+    EXPECT_EQ(Centre().size(), QSize(645, 436));
+    QStringList groups;
+    for (auto* box : Centre().findChildren<QGroupBox*>()) groups << box->title();
+    EXPECT_EQ(groups, (QStringList{"电脑必备软件 ", "其他精品软件 ", "其他软件 "}));
+    EXPECT_EQ(Centre().findChildren<QPushButton*>().size(), 25 + 14 + 6);
+    EXPECT_EQ(Entry("卡巴斯基反病毒软件技术员专版")->geometry(), QRect(16, 104, 168, 32));
+    EXPECT_EQ(Entry("PPTV网络电视")->geometry(), QRect(368, 144, 80, 32));
+    EXPECT_EQ(Entry("金山打字通")->geometry(), QRect(16, 216, 80, 32));
+    EXPECT_EQ(Entry(".NET Framework 2.0")->geometry(), QRect(456, 320, 80, 32));
+    int disabled = 0;
+    for (auto* button : Centre().findChildren<QPushButton*>()) disabled += button->isEnabled() ? 0 : 1;
+    EXPECT_EQ(disabled, 4);
+    auto* load = Centre().findChild<QTimer*>("延时时钟");
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->isActive());
+    EXPECT_EQ(load->interval(), 1000);
+    EXPECT_EQ(ToQString(Centre().HandOff().programFolder), QString::fromStdString(Lanyue().string()));
+}
+
+TEST_F(SoftwareCentreTest, WebEntriesOpenThePortalAndDisabledOrInertOnesNothing) {
+    Entry("WPS Office")->click();
+    Entry("电脑故障报修")->click();
+    for (auto* button : Centre().findChildren<QPushButton*>()) {
+        if (!button->isEnabled()) button->click();
+    }
+    EXPECT_EQ(host.openedAddresses,
+              QStringList{QString::fromStdString(server.Url("/sites/?file=swps.exe&a=mc3117"))});
+    EXPECT_TRUE(presented.empty());
+}
+
+TEST_F(SoftwareCentreTest, APageEntryClickedBeforeThePageArrivedSaysTheAddressDidNotLoad) {
+    SetSoftwarePage(SoftwarePage(FileUrl("browser.exe"), "2345explorer.exe"));
+    Entry("2345浏览器")->click();
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_NE(qobject_cast<DirectSoftwareDownloadWindow*>(presented[0].data()), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
+    EXPECT_EQ(host.messages[0].text, FixedFolderDownloadWindow::kLoadFailedText);
+    EXPECT_EQ(served, 0u);
+}
+
+TEST_F(SoftwareCentreTest, APageEntryDownloadsWhatThePageNamesAndRunsIt) {
+    SetSoftwarePage(SoftwarePage(FileUrl("browser.exe"), "2345explorer.exe"));
+    LoadPage();
+    Entry("2345浏览器")->click();
+    EXPECT_EQ(Centre().HandOff().fileName, "2345explorer.exe");
+    EXPECT_EQ(Centre().HandOff().address, FileUrl("browser.exe"));
+    ASSERT_EQ(presented.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return presented[0].isNull(); }));
+    EXPECT_EQ(host.openedFiles, QStringList{SavedAt("2345explorer.exe")});
+    EXPECT_EQ(Content(SavedAt("2345explorer.exe")), FileBody("browser.exe"));
+}
+
+TEST_F(SoftwareCentreTest, APageThatDoesNotLoadLeavesTheNoticeBlankAndNamesNoFile) {
+    LoadPage();  // the page answers 404
+    EXPECT_EQ(Centre().findChild<QLabel*>("标签13")->text(), "");
+    Entry("百度卫士")->click();
+    ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
+    EXPECT_EQ(host.messages[0].text, FixedFolderDownloadWindow::kLoadFailedText);
+    EXPECT_FALSE(std::filesystem::exists(Lanyue()));
+}
+
+TEST_F(SoftwareCentreTest, AShareLinkEntryResolvesItsShareAndOffersTheSavedFile) {
+    Endpoints e = ActiveEndpoints();
+    e.softwareShare2 = "202";
+    SetActiveEndpoints(e);
+    Entry("屏幕取色")->click();
+    EXPECT_EQ(Centre().HandOff().fileName, Gbk("\\屏幕取色.zip"));
+    ASSERT_EQ(presented.size(), 1u);
+    auto* window = qobject_cast<SharedSoftwareDownloadWindow*>(presented[0].data());
+    ASSERT_NE(window, nullptr);
+    DownloadCompleteWindow* offered = nullptr;
+    window->SetCompletionPresenter([&](QDialog* done) {
+        offered = qobject_cast<DownloadCompleteWindow*>(done);
+        done->show();
+    });
+    ASSERT_TRUE(WaitFor([&] { return offered != nullptr; }));
+    const QString saved = SavedAt("屏幕取色.zip");
+    EXPECT_EQ(Content(saved), FileBody(ShareFile("202")));
+    EXPECT_EQ(ToQString(Centre().HandOff().savedPath), saved);
+    EXPECT_TRUE(host.openedFiles.isEmpty());
+    offered->OpenFileButton()->click();
+    offered->OpenFolderButton()->click();
+    EXPECT_EQ(host.openedFiles, (QStringList{saved, QString::fromStdString(Lanyue().string())}));
+    ASSERT_TRUE(WaitFor([&] { return presented[0].isNull(); }));
+    delete offered;
+}
+
+TEST_F(SoftwareCentreTest, TheNoticeScrollsOnePixelATickAndRestartsAt535) {
+    SetSoftwarePage(SoftwarePage(FileUrl("browser.exe"), "b.exe"));
+    LoadPage();
+    auto* notice = Centre().findChild<QLabel*>("标签13");
+    auto* scroll = Centre().findChild<QTimer*>("时钟16");
+    EXPECT_EQ(notice->text(), "十个汉字的软件公告内容");
+    EXPECT_TRUE(scroll->isActive());
+    EXPECT_EQ(scroll->interval(), 30);
+
+    const struct {
+        const char* caption;
+        int width;
+    } widths[] = {{"十个汉字的软件公告", 108}, {"Lanyue 3", 48}, {"澜岳v3", 36}, {"", 0}};
+    for (const auto& w : widths) {
+        notice->setText(QString::fromUtf8(w.caption));
+        notice->move(100, notice->y());
+        Centre().NoticeScrollTick();
+        EXPECT_EQ(notice->width(), w.width) << w.caption;
+        EXPECT_EQ(notice->x(), 99) << w.caption;
+    }
+    notice->setText("十个汉字的公告内容十");
+    notice->move(-119, notice->y());
+    Centre().NoticeScrollTick();
+    EXPECT_EQ(notice->x(), -120) << "its right end has just reached the left edge";
+    Centre().NoticeScrollTick();
+    EXPECT_EQ(notice->x(), 535);
+}
+
+}  // namespace
+}  // namespace lanyue
