@@ -43,7 +43,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath) {
     engineComplete_ = false;
     SubmitTask(false);
     rowTimer_->start(200);
-    if (!design_.textsFromOpening) textTimer_->start(1000);
+    if (!textTimer_->isActive()) textTimer_->start(1000);
     if (design_.completion == SessionDesign::Completion::Test)
         completionDelay_->start(design_.completionDelayMs);
 }
@@ -104,6 +104,10 @@ void DownloadSession::Stop() {
 void DownloadSession::End() {
     if (phase_ != Phase::Completed) phase_ = Phase::Closed;
     StopTask();
+}
+
+void DownloadSession::HoldTexts() {
+    textTimer_->stop();
 }
 
 void DownloadSession::ShowProgressRow() {
