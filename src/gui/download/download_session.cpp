@@ -160,6 +160,9 @@ void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
     }
     if (phase_ != Phase::Downloading) return;  // the end of a stop of our own
     phase_ = Phase::Failed;
+    // One last round of figures, so that nothing a window showed before the start stays.
+    ShowProgressRow();
+    ShowProgressTexts();
     StopProgressTimers();
     emit speedTextChanged(QString::fromUtf8(kPausedSpeedText));
     emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));

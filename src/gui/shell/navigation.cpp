@@ -1,8 +1,12 @@
 #include "gui/shell/navigation.h"
 
+#include <QPushButton>
+
 #include "gui/rom/model_facts.h"
 #include "gui/rom/open_model_rom_window.h"
 #include "gui/shell/main_window.h"
+#include "gui/tools/flash_tools_window.h"
+#include "gui/tools/open_attachment_tool_download_window.h"
 
 namespace lanyue {
 
@@ -13,6 +17,13 @@ void ConnectNavigation(MainWindow& window) {
         OpenModelRomWindow(window.GetHost(), window.GetState(), &window,
                            *models[static_cast<size_t>(model)].model);
     });
+    QObject::connect(&window, &MainWindow::flashToolsChosen, &window,
+                     [&window] { OpenFlashToolsWindow(window.GetHost(), window.GetState(), &window); });
+    if (auto* attachmentTool = window.findChild<QPushButton*>(QStringLiteral("按钮8"))) {
+        QObject::connect(attachmentTool, &QPushButton::clicked, &window, [&window] {
+            OpenAttachmentToolDownloadWindow(window.GetHost(), window.GetState(), &window);
+        });
+    }
 }
 
 }  // namespace lanyue
