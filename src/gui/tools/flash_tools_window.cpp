@@ -21,6 +21,8 @@ FlashToolsWindow::FlashToolsWindow(Host& host, AppState& state, QWidget* parent)
         {"按钮4", K::Button, {304, 16, 80, 32}, QStringLiteral("小米手机助手")},
     };
     const FormControls form = BuildForm(this, controls);
+    // Six characters fill an 80-pixel button only without the skins' side padding.
+    setStyleSheet(QStringLiteral("QPushButton { padding-left: 1px; padding-right: 1px; }"));
     connect(form.Get<QPushButton>("按钮1"), &QPushButton::clicked, this, &FlashToolsWindow::OpenDriver);
     connect(form.Get<QPushButton>("按钮2"), &QPushButton::clicked, this, &FlashToolsWindow::OpenFlashTool);
     connect(form.Get<QPushButton>("按钮3"), &QPushButton::clicked, this, &FlashToolsWindow::OpenUpgradeTool);
