@@ -73,6 +73,14 @@ protected:
             });
         server.http.Get("/rom/missing.zip",
                         [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        // Missing until `flakyServes` is set, then the package.
+        server.http.Get("/rom/flaky.zip", [this](const httplib::Request&, httplib::Response& res) {
+            if (!flakyServes) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(package, "application/zip");
+        });
         server.http.set_keep_alive_timeout(1);  // lets the server stop quickly
         server.Start();
         // Model windows opened here read their (absent) list pages from this server.
@@ -125,6 +133,7 @@ protected:
     std::vector<std::string> ranges;  // the Range header of every package request, in order
     std::atomic<long> pauseMicros{0};
     std::atomic<size_t> served{0};
+    std::atomic<bool> flakyServes{false};
     test::TestServer server;
     test::ScriptedHost host;
     AppState state;
@@ -391,6 +400,95 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
     }
 }
 
+// After a failure the window says why and stays usable: another path, another start.
+TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
+    host.savePaths = {Target("first.zip")};
+    QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url("/rom/flaky.zip")));
+    bool completed = false;
+    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        completed = true;
+        delete w;
+    });
+    QString reason;
+    QObject::connect(&window->Session(), &DownloadSession::failed, [&](const QString& r) { reason = r; });
+    ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+    QLabel* status = window->findChild<QLabel*>("标签5");
+    EXPECT_EQ(status->text(), "状态：下载失败");
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(status->toolTip(), reason);
+    RunEventsFor(250);
+    EXPECT_TRUE(status->isVisible()) << "the failure must stay readable, not blink";
+    ASSERT_TRUE(Button(window, "按钮1")->isVisible());
+
+    flakyServes = true;
+    const QString second = Target("second.zip");
+    host.savePaths = {second};
+    window->findChild<QLabel*>("超级链接框1")->linkActivated("#");
+    EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), second);
+    Button(window, "按钮1")->click();
+    EXPECT_EQ(status->text(), "状态：下载中");
+    EXPECT_TRUE(status->toolTip().isEmpty());
+    EXPECT_TRUE(Button(window, "按钮2")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_TRUE(ReadAll(second) == QByteArray::fromStdString(package));
+    EXPECT_EQ(state.lastDownloadPath, second);
+}
+
+// A default name with a dot in it still gets the package's extension; a name that has it keeps it.
+TEST_F(CommonDownloadWindowTest, TheChosenNameGetsTheExtensionOfTheFilter) {
+    const struct {
+        const char* chosen;
+        const char* suffix;
+        const char* saved;
+    } cases[] = {
+        {"MI2_JLB22.0_update", "zip", "MI2_JLB22.0_update.zip"},
+        {"MI2_JLB22.0_update.zip", "zip", "MI2_JLB22.0_update.zip"},
+        {"ROM.ZIP", "zip", "ROM.ZIP"},
+        {"MI2_JLB22.0_20130624", "exe", "MI2_JLB22.0_20130624.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        host.savePaths = {Target(c.chosen)};
+        state.handOff.url = PackageUrl();
+        state.handOff.fileName = "MI2_JLB22.0_update";
+        state.handOff.filter = QString("*.%1|*.*.%1").arg(c.suffix);
+        state.handOff.defaultSuffix = c.suffix;
+        QPointer<CommonDownloadWindow> window = OpenCommonDownloadWindow(host, state);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target(c.saved));
+        EXPECT_EQ(window->Session().SavePath(), Target(c.saved));
+        window->close();
+        WaitFor([&] { return window.isNull(); });
+    }
+}
+
+// Save dialogs open on an existing absolute folder: the download folder, else the home folder.
+TEST_F(CommonDownloadWindowTest, TheDialogOpensOnAFolderThatExists) {
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    test::TempDir home;
+    const QString homePath = QString::fromStdString(home.Path().string());
+    qputenv("HOME", home.Path().string().c_str());
+    qputenv("XDG_CONFIG_HOME", home.File(".config").c_str());
+    QStringList offered;
+    for (bool withDownloads : {false, true}) {
+        if (withDownloads) QDir(homePath).mkdir("Downloads");
+        host.saveDialogs.clear();
+        host.messageAnswers = {Answer::Ok, Answer::Yes};
+        QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+        ASSERT_EQ(host.saveDialogs.size(), 1u);
+        offered << host.saveDialogs[0].initialFolder;
+        WaitFor([&] { return window.isNull(); });
+    }
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    EXPECT_EQ(offered, QStringList({homePath, homePath + "/Downloads"}));
+}
+
 // Windows open at the same time drive engines of their own; a later window reuses a free one.
 TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
     pauseMicros = 2000;
@@ -446,6 +544,22 @@ TEST_F(CommonDownloadWindowTest, MinimiseToTrayAndBack) {
     EXPECT_EQ(host.trayIcons.count(raw), 0u);
 }
 
+// Without a tray a hidden window could not come back: it is minimised and stays usable.
+TEST_F(CommonDownloadWindowTest, WithoutATrayTheWindowIsOnlyMinimised) {
+    pauseMicros = 30000;
+    host.trayAvailable = false;
+    host.savePaths = {Target()};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+    Button(window, "图形按钮1")->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(host.trayIcons.empty());
+    EXPECT_TRUE(host.balloons.empty());
+    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+    window->close();
+}
+
 TEST_F(CommonDownloadWindowTest, TheXiaomiModelWindowsStepAsideWhileTheRedmiOnesStay) {
     std::vector<ModelRomWindow*> models;
     for (const PhoneModel& model : PhoneModels()) {
@@ -473,6 +587,7 @@ TEST_F(CommonDownloadWindowTest, TheDialogGetsABareFileName) {
         {"a/b\\c.zip", "c.zip"},
         {"..", ""},
         {"/etc/", ""},
+        {"C:boot.ini", "boot.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);

@@ -29,6 +29,7 @@
 #include "gui/download/common_download_window.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/download/open_common_download_window.h"
+#include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
 #include "gui/host/text_convert.h"
 #include "gui/rom/model_rom_window.h"
@@ -377,8 +378,7 @@ TEST_F(ModelRomWindowTest, APackageClickHandsOffAndDownloadsToTheChosenFile) {
     EXPECT_EQ(host.saveDialogs[0].fileName, "MI2_3.9.20_update");
     EXPECT_EQ(host.saveDialogs[0].filter, "*.zip|*.*.zip");
     EXPECT_EQ(host.saveDialogs[0].defaultSuffix, "zip");
-    EXPECT_EQ(host.saveDialogs[0].initialFolder,
-              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    EXPECT_EQ(host.saveDialogs[0].initialFolder, DefaultSaveFolder());
     EXPECT_FALSE(window->isVisible());  // a 小米 window steps aside while its package downloads
 
     QPointer<DownloadCompleteWindow> complete;

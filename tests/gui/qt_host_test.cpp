@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +154,28 @@ TEST(SlideNotice, RealWindowAnimatesAndGoes) {
         QApplication::processEvents();
         EXPECT_EQ(NoticeWindow(), nullptr);
     }
+}
+
+// A message box without a title of its own carries the default caption and opens over the
+// middle of the window that asked, wherever that window stands.
+TEST(QtHost, MessageBoxesTakeTheDefaultCaptionAndCentreOnTheirWindow) {
+    QtHost host;
+    QWidget window;
+    window.setGeometry(700, 400, 500, 300);
+    window.show();
+    QString title;
+    QPoint centre;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            centre = box->frameGeometry().center();
+            box->accept();
+        }
+    });
+    host.MessageBox(&window, "请选择保存位置!", 0, QString());
+    EXPECT_EQ(title, "信息：");
+    const QPoint expected = window.frameGeometry().center();
+    EXPECT_LE((centre - expected).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Pictures of a model ROM window filled from the fixture world, of a download in progress, and
-// of the forum: the credit strip of a signed-in member and the forum browser.
+// Pictures of a model ROM window filled from the fixture world, of a download in progress, of
+// the forum (the credit strip of a signed-in member and the forum browser), of the flash tools
+// window and of one of its download windows at work.
 // Built and run by scripts/screenshot:  screenshot_windows OUTPUT_FOLDER
 // The endpoints come from LANYUE_ENDPOINTS; the package is served slowly from 127.0.0.1.
 #include <httplib.h>
@@ -25,6 +26,8 @@
 #include "gui/look/skins.h"
 #include "gui/rom/model_rom_window.h"
 #include "screenshot_forum.h"
+#include "gui/tools/flash_tools_window.h"
+#include "gui/tools/tool_download_windows.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ using namespace lanyue;
 class ShooterHost : public QtHost {
 public:
     explicit ShooterHost(QString savePath) : savePath_(std::move(savePath)) {}
+    void SetSavePath(QString path) { savePath_ = std::move(path); }
     int MessageBox(QWidget*, const QString&, int flags, const QString&) override {
         return (flags & MessageFlags::YesNo) ? Answer::Yes : Answer::Ok;
     }
@@ -86,14 +90,16 @@ int main(int argc, char** argv) {
     // A 16 MB package trickling out at about 200 KB/s per connection, honouring Range.
     constexpr size_t kPackageSize = 16u * 1048576u;
     httplib::Server server;
-    server.Get("/rom/miui_MI2_3.11.22_update.zip", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(kPackageSize, "application/zip",
+    const auto trickle = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kPackageSize, "application/octet-stream",
                                  [](size_t, size_t length, httplib::DataSink& sink) {
                                      static const std::string block(16384, '\x5a');
                                      std::this_thread::sleep_for(std::chrono::milliseconds(80));
                                      return sink.write(block.data(), std::min(length, block.size()));
                                  });
-    });
+    };
+    server.Get("/rom/miui_MI2_3.11.22_update.zip", trickle);
+    server.Get("/tools/xiaomi_usb_driver.rar", trickle);
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&server] { server.listen_after_bind(); });
 
@@ -127,6 +133,32 @@ int main(int argc, char** argv) {
     RunEventsFor(100);
 
     ok = ShootForum(host, state, out) && ok;
+    {
+        FlashToolsWindow tools(host, state);
+        tools.show();
+        RunEventsFor(300);
+        ok = Save(&tools, out.filePath("flash_tools.png")) && ok;
+    }
+
+    // The driver's window, its tools server this process, started after the path was chosen.
+    Endpoints endpoints = ActiveEndpoints();
+    endpoints.toolsServer = QStringLiteral("http://127.0.0.1:%1").arg(port).toStdString();
+    SetActiveEndpoints(endpoints);
+    host.SetSavePath(saveDir.filePath("xiaomi_usb_driver.rar"));
+    QPointer<DriverDownloadWindow> driver = new DriverDownloadWindow(host, state);
+    driver->setAttribute(Qt::WA_DeleteOnClose);
+    driver->show();
+    driver->Open();
+    driver->Start();
+    RunEventsFor(2700);
+    QDeadlineTimer driverStatusShown(1000);
+    while (!driver->findChild<QWidget*>(QStringLiteral("标签5"))->isVisible() &&
+           !driverStatusShown.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ok = Save(driver, out.filePath("tool_download.png")) && ok;
+    driver->close();
+    RunEventsFor(100);
 
     server.stop();
     serving.join();

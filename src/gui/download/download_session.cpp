@@ -51,7 +51,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath) {
     engineComplete_ = false;
     SubmitTask(false);
     rowTimer_->start(200);
-    if (!design_.textsFromOpening) textTimer_->start(1000);
+    if (!textTimer_->isActive()) textTimer_->start(1000);
     if (design_.completion == SessionDesign::Completion::Test)
         completionDelay_->start(design_.completionDelayMs);
 }
@@ -114,6 +114,10 @@ void DownloadSession::End() {
     StopTask();
 }
 
+void DownloadSession::HoldTexts() {
+    textTimer_->stop();
+}
+
 void DownloadSession::ShowProgressRow() {
     const ProgressRow row = ComputeProgressRow(
         link_->TotalSize(), [this] { return engine_.DoneLength(); }, design_.marker, design_.markerWidth);
@@ -164,6 +168,9 @@ void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
     }
     if (phase_ != Phase::Downloading) return;  // the end of a stop of our own
     phase_ = Phase::Failed;
+    // One last round of figures, so that nothing a window showed before the start stays.
+    ShowProgressRow();
+    ShowProgressTexts();
     StopProgressTimers();
     emit speedTextChanged(QString::fromUtf8(kPausedSpeedText));
     emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));

@@ -55,6 +55,8 @@ public:
     void Stop();
     // The window is closing: the task stops unless the download is complete.
     void End();
+    // The 1 s texts wait for the next Start (the window shows a text of its own meanwhile).
+    void HoldTexts();
 
     [[nodiscard]] Phase CurrentPhase() const { return phase_; }
     [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.SavePath); }

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include "core/text/file_names.h"
+#include "gui/host/text_convert.h"
 
 namespace lanyue {
 
@@ -11,16 +15,24 @@ bool IsDrivePath(const QString& path) {
 }
 
 QString BareFileName(const QString& name) {
-    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    QString bare = name.mid(cut + 1);
-    if (bare == QStringLiteral(".") || bare == QStringLiteral("..")) return {};
-    return bare;
+    return ToQString(BareFileName(FromQString(name)));
 }
 
 QString FolderOf(const QString& path) {
     QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
     return folder;
+}
+
+QString DefaultSaveFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return QFileInfo(downloads).absoluteFilePath();
+    return QDir::homePath();
+}
+
+QString WithSuffix(const QString& path, const QString& suffix) {
+    if (suffix.isEmpty() || path.endsWith(u'.' + suffix, Qt::CaseInsensitive)) return path;
+    return path + u'.' + suffix;
 }
 
 }  // namespace lanyue

@@ -8,10 +8,17 @@ namespace lanyue {
 // (the form of a local drive path); network share paths do not count.
 [[nodiscard]] bool IsDrivePath(const QString& path);
 
-// The last path component of a name taken from a page, never a folder or a step upwards.
+// The last path component of a name taken from a page, never a folder, a drive or a step
+// upwards.
 [[nodiscard]] QString BareFileName(const QString& name);
 
 // The folder of a saved file, ending in this platform's separator.
 [[nodiscard]] QString FolderOf(const QString& path);
+
+// Where save dialogs open: the user's download folder when it exists, else the home folder.
+[[nodiscard]] QString DefaultSaveFolder();
+
+// `path` ending in "." + `suffix` (in any case); the suffix is appended when it does not.
+[[nodiscard]] QString WithSuffix(const QString& path, const QString& suffix);
 
 }  // namespace lanyue

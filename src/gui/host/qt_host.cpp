@@ -36,6 +36,19 @@ int TrayEventKind(QSystemTrayIcon::ActivationReason reason) {
     }
 }
 
+namespace {
+
+// Dialogs open over the middle of the window that asked, even one the window manager has
+// not placed yet.
+void CentreOn(QWidget* dialog, QWidget* parent) {
+    if (parent == nullptr || !parent->isVisible()) return;
+    dialog->adjustSize();
+    const QRect over = parent->window()->frameGeometry();
+    dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+}
+
+}  // namespace
+
 QtHost::QtHost() = default;
 
 QtHost::~QtHost() {
@@ -46,7 +59,7 @@ int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QS
     MessageBoxLayout layout = MessageBoxLayoutFor(flags);
     QString shown = text;
     shown.replace("\r\n", "\n");
-    QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("澜岳") : title, shown, layout.buttons,
+    QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("信息：") : title, shown, layout.buttons,
                     parent);
     box.setDefaultButton(layout.defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
@@ -57,6 +70,7 @@ int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QS
     for (const auto& [button, caption] : kCaptions) {
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
     }
+    CentreOn(&box, parent);
     return AnswerNumber(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 
@@ -71,6 +85,7 @@ QString QtHost::SaveFileDialog(QWidget* parent, const SaveDialogRequest& request
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setDirectory(folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(QDir(folder).filePath(request.fileName));
+    CentreOn(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }

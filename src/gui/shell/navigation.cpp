@@ -1,11 +1,16 @@
 #include "gui/shell/navigation.h"
 
+#include <QPushButton>
+
 #include "core/centre/software_menu.h"
 #include "gui/centre/open_centre_windows.h"
 #include "gui/forum/open_web_windows.h"
 #include "gui/rom/model_facts.h"
 #include "gui/rom/open_model_rom_window.h"
 #include "gui/shell/main_window.h"
+#include "gui/tools/flash_tools_window.h"
+#include "gui/tools/open_attachment_tool_download_window.h"
+#include "gui/tools/open_browser_edition_download_window.h"
 
 namespace lanyue {
 
@@ -18,10 +23,11 @@ void ConnectNavigation(MainWindow& window) {
     });
     QObject::connect(&window, &MainWindow::tutorialsChosen, &window,
                      [&window] { OpenTutorialChoiceWindow(window.GetHost(), &window); });
-    // The standalone browser's download window is not wired yet: 按钮17 of the forum
-    // browser then has no action.
-    QObject::connect(&window, &MainWindow::forumBrowserChosen, &window,
-                     [&window] { OpenForumBrowserWindow(window.GetHost(), &window, {}); });
+    QObject::connect(&window, &MainWindow::forumBrowserChosen, &window, [&window] {
+        OpenForumBrowserWindow(window.GetHost(), &window, [&window](QWidget* over) {
+            OpenBrowserEditionDownloadWindow(window.GetHost(), window.GetState(), over);
+        });
+    });
     QObject::connect(&window, &MainWindow::softwareCentreChosen, &window,
                      [&window] { OpenSoftwareCentre(window.GetHost(), window.GetState(), &window); });
     QObject::connect(&window, &MainWindow::softwareMenuItemChosen, &window, [&window](int group, int item) {
@@ -32,6 +38,13 @@ void ConnectNavigation(MainWindow& window) {
         ChooseSoftwareMenuItem(window.GetHost(), window.GetState(), &window, items[static_cast<size_t>(item)],
                                UserDownloadFolder());
     });
+    QObject::connect(&window, &MainWindow::flashToolsChosen, &window,
+                     [&window] { OpenFlashToolsWindow(window.GetHost(), window.GetState(), &window); });
+    if (auto* attachmentTool = window.findChild<QPushButton*>(QStringLiteral("按钮8"))) {
+        QObject::connect(attachmentTool, &QPushButton::clicked, &window, [&window] {
+            OpenAttachmentToolDownloadWindow(window.GetHost(), window.GetState(), &window);
+        });
+    }
 }
 
 }  // namespace lanyue

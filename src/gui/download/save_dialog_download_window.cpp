@@ -1,0 +1,269 @@
+#include "gui/download/save_dialog_download_window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/download/share_link.h"
+#include "gui/download/progress_display.h"
+#include "gui/download/save_location.h"
+#include "gui/host/app_state.h"
+#include "gui/host/host.h"
+#include "gui/host/page_reader.h"
+#include "gui/host/text_convert.h"
+#include "gui/widgets/form.h"
+
+namespace lanyue {
+
+SaveDialogDownloadWindow::SaveDialogDownloadWindow(Host& host, AppState& state, SaveDialogDesign design,
+                                                   QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      host_(host),
+      state_(state),
+      session_(new DownloadSession(state.engines, design.windowName, design.session, this)),
+      design_(std::move(design)) {
+    setWindowTitle(design_.caption);
+    setFixedSize(design_.size);
+    BuildControls();
+    BindProgressDisplay(*session_, this);
+    connect(session_, &DownloadSession::completed, this, &SaveDialogDownloadWindow::SessionCompleted);
+    connect(session_, &DownloadSession::failed, this, &SaveDialogDownloadWindow::Failed);
+    blinkOffTimer_ = AddFormTimer(this, "时钟3", design_.blink ? 100 : 0);
+    blinkOnTimer_ = AddFormTimer(this, "时钟4", 0);
+    connect(blinkOffTimer_, &QTimer::timeout, this, &SaveDialogDownloadWindow::BlinkOff);
+    connect(blinkOnTimer_, &QTimer::timeout, this, &SaveDialogDownloadWindow::BlinkOn);
+}
+
+SaveDialogDownloadWindow::~SaveDialogDownloadWindow() {
+    host_.RemoveTrayIcon(this);
+}
+
+void SaveDialogDownloadWindow::SetTarget(const QString& address, bool sharePage) {
+    address_ = address;
+    sharePage_ = sharePage;
+}
+
+void SaveDialogDownloadWindow::SetDialogDefaults(const QString& fileName, const QString& filter,
+                                                 const QString& suffix) {
+    // Names may come from pages and servers: only a bare name reaches the dialog.
+    dialogFileName_ = BareFileName(fileName);
+    dialogFilter_ = filter;
+    dialogSuffix_ = suffix;
+}
+
+void SaveDialogDownloadWindow::Open() {
+    Start();
+}
+
+void SaveDialogDownloadWindow::Start() {
+    if (resolving_) return;
+    if (pathEdit_->text() == Placeholder()) {
+        host_.MessageBox(this, QStringLiteral("请选择保存位置!"), MessageFlags::Ok, QString());
+        ChooseLocation();
+        return;
+    }
+    startButton_->hide();
+    pauseButton_->setEnabled(true);
+    resumeButton_->setEnabled(false);
+    statusLabel_->setToolTip(QString());
+    statusLabel_->setText(QStringLiteral("状态：下载中"));
+    if (design_.blink && !blinkOffTimer_->isActive() && !blinkOnTimer_->isActive())
+        blinkOffTimer_->start(100);
+    marker_->show();
+    const QString path = pathEdit_->text();
+    if (!sharePage_) {
+        host_.ProcessEvents();
+        BeginTask(address_, path);
+        return;
+    }
+    // The share service is asked off the UI thread; the window stays usable meanwhile.
+    resolving_ = true;
+    session_->HoldTexts();
+    sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
+    const std::string share = FromQString(address_);
+    ReadInBackground<std::string>(
+        this, [share] { return ResolveShareLink(share); },
+        [this, path](std::string link) {
+            resolving_ = false;
+            if (closed_) return;
+            host_.ProcessEvents();
+            BeginTask(ToQString(link), path);
+        });
+}
+
+void SaveDialogDownloadWindow::BeginTask(const QString& url, const QString& path) {
+    session_->Start(url, path);
+    Started();
+}
+
+QString SaveDialogDownloadWindow::AskSavePath() {
+    SaveDialogRequest request;
+    request.filter = dialogFilter_;
+    request.defaultSuffix = dialogSuffix_;
+    request.initialFolder = DefaultSaveFolder();
+    request.fileName = BareFileName(DialogFileName());
+    const QString path = host_.SaveFileDialog(this, request);
+    // A default name with a dot in it ("MI2_JLB22.0_update") would otherwise keep no extension.
+    return path.isEmpty() ? path : WithSuffix(path, dialogSuffix_);
+}
+
+bool SaveDialogDownloadWindow::ConfirmCancel() {
+    return host_.MessageBox(this, QStringLiteral("是否取消下载"), MessageFlags::YesNoInformation,
+                            QStringLiteral("提示")) == Answer::Yes;
+}
+
+void SaveDialogDownloadWindow::ChooseLocation() {
+    for (;;) {
+        const QString path = AskSavePath();
+        if (IsDrivePath(path)) {
+            if (host_.FileExists(path)) host_.DeleteFile(path);
+            pathEdit_->setText(path);
+            if (design_.startsAfterChoice) Start();
+            return;
+        }
+        if (ConfirmCancel()) {
+            close();
+            return;
+        }
+        pathEdit_->clear();
+    }
+}
+
+void SaveDialogDownloadWindow::Browse() {
+    const QString path = AskSavePath();
+    if (IsDrivePath(path)) {
+        pathEdit_->setText(path);
+        return;
+    }
+    if (ConfirmCancel()) {
+        close();
+        return;
+    }
+    pathEdit_->clear();
+    ChooseLocation();
+}
+
+void SaveDialogDownloadWindow::Pause() {
+    if (!design_.controlsWork || resolving_) return;
+    session_->Pause();
+    pauseButton_->setEnabled(false);
+    resumeButton_->setEnabled(true);
+    statusLabel_->setText(QStringLiteral("状态：已暂停"));
+}
+
+void SaveDialogDownloadWindow::Resume() {
+    if (!design_.controlsWork || resolving_) return;
+    pauseButton_->setEnabled(true);
+    resumeButton_->setEnabled(false);
+    statusLabel_->setText(QStringLiteral("状态：下载中"));
+    session_->Resume();
+}
+
+void SaveDialogDownloadWindow::Stop() {
+    if (!design_.controlsWork) return;
+    if (host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
+                         QStringLiteral("警告")) != Answer::Yes) {
+        return;
+    }
+    session_->Stop();
+    StopBlink();
+    statusLabel_->setText(QStringLiteral("已暂停"));
+    close();
+}
+
+void SaveDialogDownloadWindow::MinimiseToTray() {
+    // Without a tray there would be no way back to a hidden window: it stays minimised.
+    if (!host_.TrayAvailable()) {
+        showMinimized();
+        return;
+    }
+    host_.SetTrayIcon(this, QStringLiteral("最小化托盘下载中"), [this](int kind) {
+        if (kind == 1) show();
+    });
+    hide();
+    host_.SlideNotice(QStringLiteral("最小化托盘下载中"), 2000, SlideClose::Shrink);
+    host_.ShowBalloon(this, QStringLiteral("已最小化到系统托盘"));
+}
+
+void SaveDialogDownloadWindow::BlinkOff() {
+    statusLabel_->hide();
+    blinkOffTimer_->stop();
+    blinkOnTimer_->start(100);
+}
+
+void SaveDialogDownloadWindow::BlinkOn() {
+    statusLabel_->show();
+    blinkOnTimer_->stop();
+    blinkOffTimer_->start(100);
+}
+
+void SaveDialogDownloadWindow::StopBlink() {
+    blinkOffTimer_->stop();
+    blinkOnTimer_->stop();
+    statusLabel_->show();
+}
+
+void SaveDialogDownloadWindow::SessionCompleted() {
+    if (leftRunning_) {
+        // Closed while downloading: only a window that waits for the engine's end still acts.
+        if (design_.session.completion == SessionDesign::Completion::Ended) Completed();
+        deleteLater();
+        return;
+    }
+    Completed();
+}
+
+void SaveDialogDownloadWindow::OpenSavedFileAndClose() {
+    host_.OpenFile(session_->SavePath());
+    close();
+}
+
+void SaveDialogDownloadWindow::Failed(const QString& reason) {
+    if (leftRunning_) {
+        deleteLater();
+        return;
+    }
+    // A failure ends the download like a stop; the reason stays readable on the status line,
+    // and the start button is back for another try.
+    StopBlink();
+    statusLabel_->setText(QStringLiteral("状态：下载失败"));
+    statusLabel_->setToolTip(reason);
+    pauseButton_->setEnabled(false);
+    resumeButton_->setEnabled(false);
+    startButton_->show();
+}
+
+void SaveDialogDownloadWindow::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    host_.RemoveTrayIcon(this);
+    const bool running = !resolving_ && session_->CurrentPhase() == Phase::Downloading;
+    if (!design_.stopsOnClose && running) {
+        leftRunning_ = true;
+        setAttribute(Qt::WA_DeleteOnClose, false);  // kept, hidden, until the download ends
+    } else {
+        session_->End();
+    }
+    Closing();
+    emit windowClosed();
+    QWidget::closeEvent(event);
+}
+
+void RunSaveDialogWindow(SaveDialogDownloadWindow* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    QPointer<SaveDialogDownloadWindow> guard(window);
+    window->show();
+    window->Open();
+    if (guard.isNull() || guard->IsClosed()) return;
+    // Not a dialog's exec: hiding to the tray must not end the wait, only closing does.
+    QEventLoop loop;
+    QObject::connect(window, &SaveDialogDownloadWindow::windowClosed, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace lanyue

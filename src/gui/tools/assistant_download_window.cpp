@@ -1,0 +1,103 @@
+#include "gui/tools/assistant_download_window.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+
+#include "core/config/endpoints.h"
+#include "core/text/cutters.h"
+#include "core/text/gbk.h"
+#include "core/text/web_access.h"
+#include "gui/host/host.h"
+#include "gui/host/page_reader.h"
+#include "gui/host/text_convert.h"
+#include "gui/widgets/form.h"
+
+namespace lanyue {
+namespace {
+
+SaveDialogDesign AssistantDesign() {
+    SaveDialogDesign design = FixedTargetDesign("AssistantDownloadWindow", {550, 157}, Marker::A);
+    design.caption = QStringLiteral("准备就绪，请选择保存路径");
+    design.session.completionDelayMs = 3000;
+    return design;
+}
+
+const QString kSpeedPrefix = QStringLiteral("下载速度：");
+
+}  // namespace
+
+AssistantDownloadWindow::AssistantDownloadWindow(Host& host, AppState& state, QWidget* parent)
+    : FixedTargetSaveWindow(host, state, FixedTargetId::Assistant, AssistantDesign(), parent) {
+    const ControlSpec controls[] = {
+        {"标签10", ControlKind::Label, {346, 120, 96, 14}},
+        {"标签11", ControlKind::Label, {0, 0, 0, 0}, {}, ControlFlag::Hidden},
+    };
+    const FormControls form = BuildForm(this, controls);
+    shareSizeLabel_ = form.Get<QLabel>("标签10");
+    speedHelper_ = form.Get<QLabel>("标签11");
+    minimiseOption_ = new QCheckBox(QStringLiteral("最小化下载"), this);
+    minimiseOption_->setObjectName(QStringLiteral("选择框1"));
+    minimiseOption_->setGeometry(346, 134, 96, 18);
+    minimiseOption_->setEnabled(false);
+    // The speed reaches the speed label through 标签11: the figure and "KB/秒 " without the prefix.
+    connect(session_, &DownloadSession::speedTextChanged, speedHelper_, [this](const QString& text) {
+        speedHelper_->setText(text.startsWith(kSpeedPrefix) ? text.mid(kSpeedPrefix.size()) : text);
+    });
+    captionTimer_ = AddFormTimer(this, "时钟7", 0);
+    connect(captionTimer_, &QTimer::timeout, this, &AssistantDownloadWindow::CaptionTick);
+}
+
+void AssistantDownloadWindow::Open() {
+    const std::string share = FixedTargetOf(FixedTargetId::Assistant, ActiveEndpoints()).address;
+    ReadInBackground<std::string>(
+        this,
+        [share] {
+            return TextBetween(FetchPageText(share), Gbk("小米助手1.0.4.5311.exe.zip "),
+                               Gbk(" 分享者:rvbenoc"));
+        },
+        [this](std::string size) {
+            shareSizeLabel_->setText(ToQString(size));
+            Start();
+        });
+}
+
+void AssistantDownloadWindow::Started() {
+    captionTimer_->start(1);
+    minimiseOption_->setEnabled(true);
+}
+
+void AssistantDownloadWindow::CaptionTick() {
+    if (minimiseOption_->isChecked()) {
+        showMinimized();
+        minimiseOption_->setChecked(false);
+        return;
+    }
+    const QString speed = speedHelper_->text();
+    const QString percentage = findChild<QLabel*>(QStringLiteral("透明标签1"))->text();
+    const QString caption = speed.left(speed.indexOf(u'秒')) + QStringLiteral("秒   ") + percentage;
+    if (caption != windowTitle()) setWindowTitle(caption);
+}
+
+void AssistantDownloadWindow::changeEvent(QEvent* event) {
+    FixedTargetSaveWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // Without a tray the window could not come back: it stays minimised and usable.
+    if (!host_.TrayAvailable()) return;
+    host_.SetTrayIcon(this, QStringLiteral("最小化下载中"), [this](int kind) { TrayEvent(kind); });
+    setEnabled(false);
+    host_.ShowBalloon(this, QStringLiteral("已最小化到系统托盘"));
+}
+
+void AssistantDownloadWindow::TrayEvent(int kind) {
+    if (kind != 1) return;
+    show();
+    setEnabled(true);
+    showNormal();
+    raise();
+    activateWindow();
+    host_.RemoveTrayIcon(this);
+}
+
+}  // namespace lanyue

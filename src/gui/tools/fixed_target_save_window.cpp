@@ -1,0 +1,47 @@
+#include "gui/tools/fixed_target_save_window.h"
+
+#include <QWindow>
+
+#include "core/config/endpoints.h"
+#include "gui/host/text_convert.h"
+
+namespace lanyue {
+namespace {
+
+SaveDialogDesign WithConnections(SaveDialogDesign design, const FixedTarget& target) {
+    design.session.connections = target.connections;
+    return design;
+}
+
+}  // namespace
+
+SaveDialogDesign FixedTargetDesign(const char* windowName, QSize size, Marker marker) {
+    SaveDialogDesign design;
+    design.windowName = windowName;
+    design.size = size;
+    design.compact = true;
+    design.session.marker = marker;
+    design.blink = false;
+    design.startsAfterChoice = false;
+    return design;
+}
+
+FixedTargetSaveWindow::FixedTargetSaveWindow(Host& host, AppState& state, FixedTargetId id,
+                                             SaveDialogDesign design, QWidget* parent)
+    : SaveDialogDownloadWindow(
+          host, state, WithConnections(std::move(design), FixedTargetOf(id, ActiveEndpoints())), parent) {
+    const FixedTarget target = FixedTargetOf(id, ActiveEndpoints());
+    SetTarget(ToQString(target.address), target.method == LinkMethod::DownloadRequest);
+    SetDialogDefaults(ToQString(target.fileName), ToQString(target.filter), ToQString(target.suffix));
+}
+
+void RunOver(SaveDialogDownloadWindow* window, QWidget* over) {
+    // Not owned by `over`: a download left running must outlive the window that opened it.
+    if (over != nullptr && over->windowHandle() != nullptr) {
+        window->winId();
+        window->windowHandle()->setTransientParent(over->windowHandle());
+    }
+    RunSaveDialogWindow(window);
+}
+
+}  // namespace lanyue
