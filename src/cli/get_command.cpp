@@ -15,6 +15,7 @@
 #include "core/download/package_digest.h"
 #include "core/download/partial_download.h"
 #include "core/download/progress.h"
+#include "core/text/url_parts.h"
 
 namespace lanyue::cli {
 namespace {
@@ -38,32 +39,9 @@ void OnInterrupt(int) {
     [[maybe_unused]] auto n = ::write(gWakeFd, &byte, 1);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The address's last path component, %-escapes undone; "download" when there is none.
 std::string DefaultFileName(const std::string& url) {
-    std::string path = url.substr(0, url.find_first_of("?#"));
-    const auto scheme = path.find("://");
-    if (scheme != std::string::npos) {
-        const auto slash = path.find('/', scheme + 3);
-        path = slash == std::string::npos ? std::string() : path.substr(slash);
-    }
-    const std::string last = path.substr(path.find_last_of('/') + 1);
-    std::string name;
-    for (size_t i = 0; i < last.size(); ++i) {
-        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
-            HexValue(last[i + 2]) >= 0) {
-            name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
-            i += 2;
-        } else {
-            name += last[i];
-        }
-    }
+    const std::string name = UrlFileName(url);
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(std::string("/\0", 2)) != std::string::npos)
         return "download";

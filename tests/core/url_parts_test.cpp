@@ -92,3 +92,21 @@ TEST(Cookies, Merge) {
 
 }  // namespace
 }  // namespace lanyue
+
+namespace lanyue {
+namespace {
+
+TEST(UrlFileName, LastPathComponentWithEscapesUndone) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://h/a/miui_MI2_3.11.22_4.1.zip", "miui_MI2_3.11.22_4.1.zip"},
+        {"http://h/a/b%20c.zip?x=/y#z", "b c.zip"},
+        {"http://h", ""},
+        {"http://h/dir/", ""},
+        {"folder/name.tgz", "name.tgz"},
+        {"http://h/bad%zz%4", "bad%zz%4"},
+    };
+    for (const auto& [address, name] : cases) EXPECT_EQ(UrlFileName(address), name) << address;
+}
+
+}  // namespace
+}  // namespace lanyue

@@ -9,37 +9,13 @@
 #include <vector>
 
 #include "core/download/md5.h"
+#include "core/text/url_parts.h"
 
 namespace lanyue {
 namespace {
 
 constexpr size_t kReadBytes = 1 << 20;
 constexpr size_t kLongestName = 160;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The name a package goes by on its server: the address's last path component.
-std::string PackageName(std::string_view text) {
-    std::string path(text);
-    if (path.find("://") != std::string::npos) path = path.substr(0, path.find_first_of("?#"));
-    const std::string last = path.substr(path.find_last_of('/') + 1);
-    std::string name;
-    for (size_t i = 0; i < last.size(); ++i) {
-        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
-            HexValue(last[i + 2]) >= 0) {
-            name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
-            i += 2;
-        } else {
-            name += last[i];
-        }
-    }
-    return name;
-}
 
 // Fields never hold "_" (a codename may: mione_plus), so each pattern pins the fragment to its own
 // field; the only capture is the fragment.
@@ -50,7 +26,7 @@ const std::regex kFastbootName(
 }  // namespace
 
 std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName) {
-    const std::string name = PackageName(urlOrFileName);
+    const std::string name = UrlFileName(urlOrFileName);
     // The maker's names are short; a long one is not one of them, and keeps the matcher's recursion shallow.
     if (name.size() > kLongestName) return std::nullopt;
     std::smatch match;

@@ -46,4 +46,36 @@ std::string TextAfterColon(std::string_view line) {
     return TrimBlanks(line.substr(colon + 1));
 }
 
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string UrlFileName(std::string_view address) {
+    std::string path(address);
+    if (const auto scheme = path.find("://"); scheme != std::string::npos) {
+        path = path.substr(0, path.find_first_of("?#"));
+        const auto slash = path.find('/', scheme + 3);
+        path = slash == std::string::npos ? std::string() : path.substr(slash);
+    }
+    const std::string last = path.substr(path.find_last_of('/') + 1);
+    std::string name;
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
+            HexValue(last[i + 2]) >= 0) {
+            name += static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2]));
+            i += 2;
+        } else {
+            name += last[i];
+        }
+    }
+    return name;
+}
+
 }  // namespace lanyue

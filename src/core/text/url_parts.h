@@ -19,6 +19,10 @@ namespace lanyue {
 // Everything from the first "/" behind the host, as written; "/" when there is none.
 [[nodiscard]] std::string UrlPath(std::string_view address);
 
+// The file name an address ends in: its last path component without query or fragment, with
+// %-escapes undone; a text without a scheme is taken as a path. Empty when there is none.
+[[nodiscard]] std::string UrlFileName(std::string_view address);
+
 // Everything after the first ":" of a line, trimmed; empty without a colon.
 [[nodiscard]] std::string TextAfterColon(std::string_view line);
 
