@@ -64,7 +64,8 @@ bool ShootForum(Host& host, AppState& state, const QDir& out) {
     ForumBrowserWindow browser(host, *module, {});
     browser.show();
     RunEventsUntil(1500);
-    browser.Browser().Navigate(QString::fromStdString(ForumAddress(ForumHost::Member, forum_path::kCreditPage)));
+    browser.Browser().Navigate(
+        QString::fromStdString(ForumAddress(ForumHost::Member, forum_path::kCreditPage)));
     browser.ReminderPoll();
     RunEventsUntil(4000);
     browser.TitleTick();

@@ -25,9 +25,9 @@
 #include "gui/look/resources_init.h"
 #include "gui/look/skins.h"
 #include "gui/rom/model_rom_window.h"
-#include "screenshot_forum.h"
 #include "gui/tools/flash_tools_window.h"
 #include "gui/tools/tool_download_windows.h"
+#include "screenshot_forum.h"
 
 namespace {
 
