@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -12,7 +13,7 @@ namespace lanyue {
 class DesktopNotifier : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopNotifier(QObject* parent = nullptr);
+    explicit DesktopNotifier(QDBusConnection bus, QObject* parent = nullptr);
 
     // Shows `title` and `text`; `onClicked` runs when the user clicks the notification.
     // False when there is no service to show it.
@@ -23,6 +24,7 @@ private slots:
     void NotificationClosed(uint id, uint reason);
 
 private:
+    QDBusConnection bus_;
     bool listening_ = false;
     std::map<uint, std::function<void()>> clickHandlers_;
 };

@@ -122,7 +122,7 @@ void QtHost::RemoveTrayIcon(QWidget* owner) {
 }
 
 void QtHost::Notify(const QString& title, const QString& text, std::function<void()> onClicked) {
-    if (!notifier_) notifier_ = std::make_unique<DesktopNotifier>();
+    if (!notifier_) notifier_ = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus());
     notifier_->Notify(title, text, std::move(onClicked));
 }
 
