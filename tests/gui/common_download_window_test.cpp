@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -71,6 +73,16 @@ protected:
                         return true;
                     });
             });
+        // Packages named with the start of an MD5, matching or not.
+        server.http.Get(R"(/rom/miui_MI2_3\.11\.\d+_[0-9a-f]{10}_4\.1\.zip)",
+                        [this](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(package, "application/zip");
+                        });
+        // Missing, said only after a while.
+        server.http.Get("/rom/missing-later.zip", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            res.status = 404;
+        });
         server.http.Get("/rom/missing.zip",
                         [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         // Missing until `flakyServes` is set, then the package.
@@ -597,6 +609,213 @@ TEST_F(CommonDownloadWindowTest, TheDialogGetsABareFileName) {
         QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl(), QString::fromUtf8(c.given));
         ASSERT_EQ(host.saveDialogs.size(), 1u);
         EXPECT_EQ(host.saveDialogs[0].fileName, QString::fromUtf8(c.offered));
+        WaitFor([&] { return window.isNull(); });
+    }
+}
+
+// A package named with the start of its MD5 is checked once it is whole, whatever name it was
+// saved under; a mismatch offers a new download of the same package.
+TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
+    const std::string md5 =
+        QCryptographicHash::hash(QByteArray::fromStdString(package), QCryptographicHash::Md5)
+            .toHex()
+            .toStdString();
+    const std::string wrong = md5[0] == '0' ? "1" + md5.substr(1, 9) : "0" + md5.substr(1, 9);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* verdict;  // empty: no check
+    } cases[] = {
+        {"matching", "/rom/miui_MI2_3.11.22_" + md5.substr(0, 10) + "_4.1.zip", "MD5校验通过"},
+        {"mismatch", "/rom/miui_MI2_3.11.15_" + wrong + "_4.1.zip",
+         "MD5校验失败，文件可能已损坏，请勿用于刷机"},
+        {"no fragment", "/rom/miui_MI2_3.9.27_update.zip", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString url = QString::fromStdString(server.Url(c.path));
+        const QString target = Target("saved-under-another-name.zip");
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> window = OpenFor(url);
+        QPointer<DownloadCompleteWindow> complete;
+        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+            complete = w;
+            w->show();
+        });
+        ASSERT_TRUE(WaitFor([&] { return !complete.isNull(); }));
+        QLabel* digest = complete->DigestLabel();
+        if (*c.verdict == 0) {
+            RunEventsFor(200);
+            EXPECT_FALSE(digest->isVisibleTo(complete));
+            EXPECT_FALSE(complete->DownloadAgainButton()->isVisibleTo(complete));
+            delete complete.data();
+            continue;
+        }
+        EXPECT_TRUE(digest->isVisibleTo(complete));
+        EXPECT_TRUE(WaitFor([&] { return digest->text() == QString::fromUtf8(c.verdict); }))
+            << digest->text().toStdString();
+        const bool mismatch = std::string(c.what) == "mismatch";
+        EXPECT_EQ(complete->DownloadAgainButton()->isVisibleTo(complete), mismatch);
+        if (!mismatch) {
+            delete complete.data();
+            continue;
+        }
+        // 重新下载: the completion window goes, a new download window asks where to save the same package.
+        state.handOff = {};
+        const size_t dialogsBefore = host.saveDialogs.size();
+        host.savePaths = {Target("again.zip")};
+        complete->DownloadAgainButton()->click();
+        EXPECT_TRUE(WaitFor([&] { return complete.isNull() || !complete->isVisible(); }));
+        ASSERT_EQ(host.saveDialogs.size(), dialogsBefore + 1);
+        EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update");
+        EXPECT_EQ(state.handOff.url, url);
+        CommonDownloadWindow* again = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* w = qobject_cast<CommonDownloadWindow*>(widget); w && w->isVisible()) again = w;
+        }
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Session().SavePath(), Target("again.zip"));
+        again->close();
+        delete complete.data();
+    }
+}
+
+// A window closed half-way leaves its partial download; choosing the same path for the same
+// address later asks whether to continue it. Yes fetches only the rest, No starts over, and a
+// partial download of another address is never offered.
+TEST_F(CommonDownloadWindowTest, APartialDownloadOfTheSameAddressCanBeContinued) {
+    const QString otherUrl = QString::fromStdString(server.Url("/rom/miui_MI2_3.11.15_0123456789_4.1.zip"));
+    const struct {
+        const char* what;
+        const char* file;
+        QString secondUrl;
+        int answer;  // -1: no question
+    } cases[] = {
+        {"continue", "continued.zip", PackageUrl(), Answer::Yes},
+        {"start over", "started-over.zip", PackageUrl(), Answer::No},
+        {"another address", "other-address.zip", otherUrl, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = Target(c.file);
+        pauseMicros = 30000;
+        served = 0;
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> first = OpenFor(PackageUrl());
+        ASSERT_TRUE(WaitFor([&] { return served > kPackageSize / 3; }));
+        first->close();
+        ASSERT_TRUE(WaitFor([&] { return first.isNull(); }));
+        ASSERT_TRUE(QFile::exists(target + ".part"));
+
+        pauseMicros = 0;
+        host.messages.clear();
+        host.savePaths = {target};
+        host.messageAnswers = {Answer::Ok};  // 请选择保存位置!
+        if (c.answer >= 0) host.messageAnswers.push_back(c.answer);
+        const size_t requestsBefore = RangesFrom(0).size();
+        QPointer<CommonDownloadWindow> second = OpenFor(c.secondUrl);
+        bool completed = false;
+        second->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+            completed = true;
+            delete w;
+        });
+        if (c.answer >= 0) {
+            ASSERT_EQ(host.messages.size(), 2u);
+            EXPECT_EQ(host.messages[1].text, "检测到未完成的下载，是否继续？");
+            EXPECT_EQ(host.messages[1].flags, 68);
+            EXPECT_EQ(host.messages[1].title, "提示");
+        } else {
+            EXPECT_EQ(host.messages.size(), 1u);
+        }
+        ASSERT_TRUE(WaitFor([&] { return completed; }));
+        EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
+        if (c.secondUrl != PackageUrl()) continue;  // served by another route
+        const std::vector<std::string> later = RangesFrom(requestsBefore);
+        ASSERT_FALSE(later.empty());
+        const bool fromZero = std::any_of(later.begin(), later.end(), [](const std::string& range) {
+            return range.empty() || range.rfind("bytes=0-", 0) == 0;
+        });
+        EXPECT_EQ(fromZero, c.answer == Answer::No);
+    }
+}
+
+// The save dialog reopens where the last package was saved; tools keep a folder of their own,
+// and a folder that has gone since falls back to the default one.
+TEST_F(CommonDownloadWindowTest, TheDialogReopensWhereThePackageWasSavedLastTime) {
+    test::TempDir chosen;
+    const QString folder = QString::fromStdString(chosen.Path().string());
+    host.savePaths = {folder + "/first.zip"};
+    QPointer<CommonDownloadWindow> first = OpenFor(PackageUrl());
+    first->close();
+    ASSERT_TRUE(WaitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(SaveFolderFor("packages"), folder);
+    EXPECT_EQ(SaveFolderFor("tools"), DefaultSaveFolder());
+
+    host.savePaths = {folder + "/second.zip"};
+    QPointer<CommonDownloadWindow> second = OpenFor(PackageUrl());
+    ASSERT_EQ(host.saveDialogs.size(), 2u);
+    EXPECT_EQ(host.saveDialogs[0].initialFolder, DefaultSaveFolder());
+    EXPECT_EQ(host.saveDialogs[1].initialFolder, folder);
+    second->close();
+    ASSERT_TRUE(WaitFor([&] { return second.isNull(); }));
+
+    QDir(folder).removeRecursively();
+    host.savePaths = {Target("third.zip")};
+    QPointer<CommonDownloadWindow> third = OpenFor(PackageUrl());
+    ASSERT_EQ(host.saveDialogs.size(), 3u);
+    EXPECT_EQ(host.saveDialogs[2].initialFolder, DefaultSaveFolder());
+    third->close();
+}
+
+// The end of a download the user is not looking at goes to the desktop; a click on it brings
+// forward the window that shows the end. A watched download ends without one.
+TEST_F(CommonDownloadWindowTest, AnUnwatchedDownloadEndsWithADesktopNotification) {
+    const struct {
+        const char* what;
+        const char* path;
+        bool watched;
+        const char* text;  // empty: no notification
+    } cases[] = {
+        {"completed elsewhere", "/rom/miui_MI2_3.9.27_update.zip", false, "下载完成：ended.zip"},
+        {"completed in view", "/rom/miui_MI2_3.9.27_update.zip", true, ""},
+        {"failed elsewhere", "/rom/missing-later.zip", false, "下载失败：ended.zip"},
+        {"failed in view", "/rom/missing-later.zip", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.notifications.clear();
+        QWidget elsewhere;
+        elsewhere.show();
+        const QString target = Target("ended.zip");
+        QFile::remove(target);
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url(c.path)));
+        QPointer<DownloadCompleteWindow> complete;
+        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) { complete = w; });
+        QWidget* looked = c.watched ? static_cast<QWidget*>(window.data()) : &elsewhere;
+        looked->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return looked->isActiveWindow(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return !complete.isNull() || window->CurrentPhase() == CommonDownloadWindow::Phase::Failed;
+        }));
+        if (*c.text == 0) {
+            EXPECT_TRUE(host.notifications.empty());
+        } else {
+            ASSERT_EQ(host.notifications.size(), 1u);
+            EXPECT_EQ(host.notifications[0].title, "澜岳");
+            EXPECT_EQ(host.notifications[0].text, QString::fromUtf8(c.text));
+            // The completion window takes over from a completed one; a failed one stays itself.
+            QWidget* shown = complete.isNull() ? static_cast<QWidget*>(window.data()) : complete.data();
+            if (!complete.isNull()) {
+                EXPECT_FALSE(complete->isVisible());
+            }
+            ASSERT_TRUE(host.notifications[0].onClicked);
+            host.notifications[0].onClicked();
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_TRUE(WaitFor([&] { return shown->isActiveWindow(); }));
+        }
+        delete complete.data();
+        if (!window.isNull()) window->close();
         WaitFor([&] { return window.isNull(); });
     }
 }

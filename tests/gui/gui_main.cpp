@@ -1,5 +1,17 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// Each test starts with no settings, so what one window remembered never steers another test.
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { QSettings("lanyue", "lanyue").clear(); }
+};
+
+}  // namespace
 
 // Window tests run offscreen on one QApplication.
 int main(int argc, char** argv) {
@@ -7,6 +19,11 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser module's engine
     QApplication app(argc, argv);
+    // The program's settings live in a scratch folder, never in the user's configuration.
+    QTemporaryDir settings;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

@@ -38,6 +38,12 @@ public:
     std::vector<Notice> notices;
     std::vector<Sound> sounds;
     std::vector<QString> balloons;
+    struct Notification {
+        QString title;
+        QString text;
+        std::function<void()> onClicked;
+    };
+    std::vector<Notification> notifications;
     QStringList openedAddresses;
     QStringList openedFiles;
     QStringList ranHidden;
@@ -90,6 +96,9 @@ public:
         trayHandlers.erase(owner);
     }
     void ShowBalloon(QWidget*, const QString& text) override { balloons.push_back(text); }
+    void Notify(const QString& title, const QString& text, std::function<void()> onClicked) override {
+        notifications.push_back({title, text, std::move(onClicked)});
+    }
     // Simulates a click on the tray icon of `owner`.
     void ClickTray(QWidget* owner, int kind = 1) {
         auto it = trayHandlers.find(owner);

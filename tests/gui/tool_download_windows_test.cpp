@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/config/endpoints.h"
+#include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
 #include "gui/tools/assistant_download_window.h"
 #include "gui/tools/tool_download_windows.h"
@@ -173,6 +174,9 @@ TEST_F(ToolWindowsTest, DirectTargetsDownloadAfterStartAndOpenTheFile) {
         ASSERT_EQ(host.saveDialogs.size(), 1u);
         EXPECT_EQ(host.saveDialogs[0].fileName, c.name);
         EXPECT_EQ(host.saveDialogs[0].filter, c.filter);
+        // The tools share a remembered folder: the second opens where the first was saved.
+        EXPECT_EQ(host.saveDialogs[0].initialFolder,
+                  &c == &cases[0] ? DefaultSaveFolder() : QString::fromStdString(dir.Path().string()));
         EXPECT_TRUE(Timer(window, "时钟3")->isActive() || Timer(window, "时钟4")->isActive())
             << "status blink";
 

@@ -1,6 +1,7 @@
 #include "gui/download/common_download_window.h"
 
 #include "gui/download/download_complete_window.h"
+#include "gui/download/open_common_download_window.h"
 #include "gui/download/save_location.h"
 #include "gui/download/step_aside.h"
 #include "gui/host/app_state.h"
@@ -13,6 +14,7 @@ namespace {
 SaveDialogDesign CommonDesign() {
     SaveDialogDesign design;
     design.windowName = "CommonDownloadWindow";
+    design.folderKind = QStringLiteral("packages");
     return design;
 }
 
@@ -24,9 +26,9 @@ CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, QWidget*
 void CommonDownloadWindow::Open() {
     for (QWidget* window : WindowsThatStepAside()) window->hide();
     // The request is taken whole now, so a later hand-off for another window cannot mix in.
-    const DownloadHandOff& request = state_.handOff;
-    SetTarget(request.url, false);
-    SetDialogDefaults(request.fileName, request.filter, request.defaultSuffix);
+    request_ = state_.handOff;
+    SetTarget(request_.url, false);
+    SetDialogDefaults(request_.fileName, request_.filter, request_.defaultSuffix);
     Start();
 }
 
@@ -36,13 +38,21 @@ void CommonDownloadWindow::Completed() {
     state_.lastDownloadPath = path;
     state_.lastDownloadFolder = folder;
 
-    // This window is gone from here on; only copies are used.
     Host& host = host_;
+    AppState& state = state_;
     CompletionPresenter presenter = presenter_;
-    close();
-    host.SlideNotice(QStringLiteral("下载完毕，请选择打开方式"), 3000, SlideClose::Fade);
+    const DownloadHandOff request = request_;
     auto* done = new DownloadCompleteWindow(host, path, folder);
     done->setAttribute(Qt::WA_DeleteOnClose);
+    FollowNotificationTo(done);
+    // This window is gone from here on; only copies are used.
+    close();
+    host.SlideNotice(QStringLiteral("下载完毕，请选择打开方式"), 3000, SlideClose::Fade);
+    // A package that does not match its MD5 is offered again, as a new window for the same request.
+    done->CheckPackage(request.url, [&host, &state, request] {
+        state.handOff = request;
+        OpenCommonDownloadWindow(host, state);
+    });
     if (presenter) {
         presenter(done);
     } else {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "gui/download/save_dialog_download_window.h"
+#include "gui/host/app_state.h"
 
 namespace lanyue {
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     CompletionPresenter presenter_;
+    DownloadHandOff request_;  // what this window was opened for
 };
 
 }  // namespace lanyue

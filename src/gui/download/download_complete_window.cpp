@@ -1,25 +1,73 @@
 #include "gui/download/download_complete_window.h"
 
+#include <QLabel>
 #include <QPushButton>
 
+#include "core/download/package_digest.h"
 #include "gui/host/host.h"
+#include "gui/host/page_reader.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
 
+namespace {
+constexpr const char* kCheckingText = "正在校验MD5…";
+}
+
 DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QString folder, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), filePath_(filePath) {
     setWindowTitle(QStringLiteral("下载完成"));
     setFixedSize(300, 84);
     const ControlSpec controls[] = {
         {"按钮1", ControlKind::Button, {16, 24, 126, 36}, QStringLiteral("打开已下载软件")},
         {"按钮2", ControlKind::Button, {158, 24, 126, 36}, QStringLiteral("打开已下载软件目录")},
+        {"digestLabel", ControlKind::Label, {16, 70, 268, 40}, {}, ControlFlag::Hidden},
+        {"downloadAgainButton",
+         ControlKind::Button,
+         {92, 112, 116, 30},
+         QStringLiteral("重新下载"),
+         ControlFlag::Hidden},
     };
     const FormControls form = BuildForm(this, controls);
     openFile_ = form.Get<QPushButton>("按钮1");
     openFolder_ = form.Get<QPushButton>("按钮2");
+    digestLabel_ = form.Get<QLabel>("digestLabel");
+    digestLabel_->setWordWrap(true);
+    digestLabel_->setAlignment(Qt::AlignCenter);
+    downloadAgain_ = form.Get<QPushButton>("downloadAgainButton");
     connect(openFile_, &QPushButton::clicked, this, [&host, filePath] { host.OpenFile(filePath); });
     connect(openFolder_, &QPushButton::clicked, this, [&host, folder] { host.OpenFile(folder); });
+}
+
+DownloadCompleteWindow::~DownloadCompleteWindow() {
+    *gone_ = true;
+}
+
+void DownloadCompleteWindow::CheckPackage(const QString& address, std::function<void()> downloadAgain) {
+    // The fragment is the maker's, in the package's own name: the name it was saved under may be any.
+    const std::optional<std::string> fragment = PackageMd5Fragment(address.toStdString());
+    if (!fragment) return;
+    setFixedSize(300, 150);
+    digestLabel_->setText(QString::fromUtf8(kCheckingText));
+    digestLabel_->show();
+    connect(downloadAgain_, &QPushButton::clicked, this, [this, downloadAgain = std::move(downloadAgain)] {
+        close();
+        if (downloadAgain) downloadAgain();
+    });
+    const std::string path = filePath_.toStdString();
+    const std::string expected = *fragment;
+    std::shared_ptr<std::atomic<bool>> gone = gone_;
+    // A package is hundreds of megabytes: it is read on a worker, and the reading stops once the
+    // window has gone.
+    ReadInBackground<DigestVerdict>(
+        this,
+        [path, expected, gone] {
+            return VerifyPackageDigest(path, expected, [gone](int64_t, int64_t) { return !*gone; }).verdict;
+        },
+        [this](DigestVerdict verdict) {
+            digestLabel_->setText(QString::fromStdString(DigestVerdictText(verdict)));
+            downloadAgain_->setVisible(verdict == DigestVerdict::Failed);
+        });
 }
 
 }  // namespace lanyue

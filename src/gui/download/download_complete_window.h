@@ -2,25 +2,42 @@
 
 #include <QDialog>
 #include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace lanyue {
 
 class Host;
 
-// "下载完成": opens the downloaded file or its folder, as often as the user likes.
+// "下载完成": opens the downloaded file or its folder, as often as the user likes. For a package
+// whose name carries the start of its MD5 it also says whether the file matches it.
 class DownloadCompleteWindow : public QDialog {
     Q_OBJECT
 public:
     DownloadCompleteWindow(Host& host, QString filePath, QString folder, QWidget* parent = nullptr);
+    ~DownloadCompleteWindow() override;
+
+    // Checks the saved file against the MD5 fragment in `address`'s file name, on a worker; a name
+    // without one changes nothing. On a mismatch the window offers `downloadAgain`.
+    void CheckPackage(const QString& address, std::function<void()> downloadAgain);
 
     [[nodiscard]] QPushButton* OpenFileButton() const { return openFile_; }
     [[nodiscard]] QPushButton* OpenFolderButton() const { return openFolder_; }
+    [[nodiscard]] QLabel* DigestLabel() const { return digestLabel_; }
+    [[nodiscard]] QPushButton* DownloadAgainButton() const { return downloadAgain_; }
 
 private:
+    QString filePath_;
     QPushButton* openFile_ = nullptr;
     QPushButton* openFolder_ = nullptr;
+    QLabel* digestLabel_ = nullptr;
+    QPushButton* downloadAgain_ = nullptr;
+    // Tells a check still reading that nobody waits for it any more.
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace lanyue

@@ -41,7 +41,7 @@ int64_t DownloadSession::AnnouncedSize() const {
     return link_->TotalSize();
 }
 
-void DownloadSession::Start(const QString& url, const QString& savePath) {
+void DownloadSession::Start(const QString& url, const QString& savePath, bool fromDisk) {
     if (phase_ == Phase::Downloading || phase_ == Phase::Paused) StopTask();
     task_ = DownloadTask{};
     task_.Url = url.toStdString();
@@ -49,7 +49,8 @@ void DownloadSession::Start(const QString& url, const QString& savePath) {
     task_.Connections = design_.connections;
     link_->ResetTotalSize();
     engineComplete_ = false;
-    SubmitTask(false);
+    resumeState_ = ResumeState{};  // empty: the engine reads the control file beside the partial file
+    SubmitTask(fromDisk);
     rowTimer_->start(200);
     if (!textTimer_->isActive()) textTimer_->start(1000);
     if (design_.completion == SessionDesign::Completion::Test)

@@ -48,7 +48,8 @@ public:
     ~DownloadSession() override;
 
     // A fresh task for the file at `url`; a task still attached ends first, its partial file stays.
-    void Start(const QString& url, const QString& savePath);
+    // `fromDisk` continues the partial download left at `savePath` (by an earlier run) instead.
+    void Start(const QString& url, const QString& savePath, bool fromDisk = false);
     // The engine is asked for its resume state right before each stop and each resume.
     void Pause();
     void Resume();

@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/download/partial_download.h"
 #include "core/download/share_link.h"
 #include "gui/download/progress_display.h"
 #include "gui/download/save_location.h"
@@ -25,7 +27,8 @@ SaveDialogDownloadWindow::SaveDialogDownloadWindow(Host& host, AppState& state, 
       host_(host),
       state_(state),
       session_(new DownloadSession(state.engines, design.windowName, design.session, this)),
-      design_(std::move(design)) {
+      design_(std::move(design)),
+      notificationTarget_(std::make_shared<QPointer<QWidget>>(this)) {
     setWindowTitle(design_.caption);
     setFixedSize(design_.size);
     BuildControls();
@@ -96,7 +99,14 @@ void SaveDialogDownloadWindow::Start() {
 }
 
 void SaveDialogDownloadWindow::BeginTask(const QString& url, const QString& path) {
-    session_->Start(url, path);
+    // A partial download of this very address at the chosen path (left by a stop, a crash or an
+    // earlier run) may be continued; one of another address is never touched.
+    bool fromDisk = false;
+    if (FindResumableDownload(path.toStdString(), url.toStdString())) {
+        fromDisk = host_.MessageBox(this, QStringLiteral("检测到未完成的下载，是否继续？"),
+                                    MessageFlags::YesNoInformation, QStringLiteral("提示")) == Answer::Yes;
+    }
+    session_->Start(url, path, fromDisk);
     Started();
 }
 
@@ -104,11 +114,13 @@ QString SaveDialogDownloadWindow::AskSavePath() {
     SaveDialogRequest request;
     request.filter = dialogFilter_;
     request.defaultSuffix = dialogSuffix_;
-    request.initialFolder = DefaultSaveFolder();
+    request.initialFolder = SaveFolderFor(design_.folderKind);
     request.fileName = BareFileName(DialogFileName());
     const QString path = host_.SaveFileDialog(this, request);
+    if (path.isEmpty()) return path;
+    if (IsDrivePath(path)) RememberSaveFolder(design_.folderKind, path);
     // A default name with a dot in it ("MI2_JLB22.0_update") would otherwise keep no extension.
-    return path.isEmpty() ? path : WithSuffix(path, dialogSuffix_);
+    return WithSuffix(path, dialogSuffix_);
 }
 
 bool SaveDialogDownloadWindow::ConfirmCancel() {
@@ -207,7 +219,22 @@ void SaveDialogDownloadWindow::StopBlink() {
     statusLabel_->show();
 }
 
+void SaveDialogDownloadWindow::NotifyIfAway(const QString& text) {
+    if (isActiveWindow()) return;
+    std::shared_ptr<QPointer<QWidget>> target = notificationTarget_;
+    const QString name = QFileInfo(session_->SavePath()).fileName();
+    host_.Notify(QStringLiteral("澜岳"), text + name, [target] {
+        QWidget* window = target->data();
+        if (window == nullptr) return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
 void SaveDialogDownloadWindow::SessionCompleted() {
+    // Before Completed: a completion window it opens may wait for the user.
+    NotifyIfAway(QStringLiteral("下载完成："));
     if (leftRunning_) {
         // Closed while downloading: only a window that waits for the engine's end still acts.
         if (design_.session.completion == SessionDesign::Completion::Ended) Completed();
@@ -223,6 +250,7 @@ void SaveDialogDownloadWindow::OpenSavedFileAndClose() {
 }
 
 void SaveDialogDownloadWindow::Failed(const QString& reason) {
+    NotifyIfAway(QStringLiteral("下载失败："));
     if (leftRunning_) {
         deleteLater();
         return;

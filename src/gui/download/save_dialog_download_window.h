@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "gui/download/download_session.h"
@@ -28,6 +30,7 @@ struct SaveDialogDesign {
     bool controlsWork = true;       // pause, resume and stop act; otherwise they are shown only
     bool stopsOnClose = true;       // otherwise a running download goes on after the window has gone
     bool startsAfterChoice = true;  // a path chosen when Start found none starts the download at once
+    QString folderKind;             // the save dialog reopens where this kind was last saved; empty: never
 };
 
 // The download window with a save dialog: asks where to save, runs one download with pause,
@@ -80,6 +83,9 @@ protected:
 
     // Opens the file the engine completed, then closes the window.
     void OpenSavedFileAndClose();
+    // A click on the desktop notification of this download's end brings `window` forward
+    // (the window that takes over once this one has closed).
+    void FollowNotificationTo(QWidget* window) { *notificationTarget_ = window; }
 
     Host& host_;
     AppState& state_;
@@ -101,6 +107,8 @@ private:
     void SessionCompleted();
     void Failed(const QString& reason);
     void StopBlink();
+    // Tells the desktop how the download ended when the user is looking elsewhere.
+    void NotifyIfAway(const QString& text);
 
     SaveDialogDesign design_;
     QString address_;
@@ -111,6 +119,9 @@ private:
     bool resolving_ = false;
     bool closed_ = false;
     bool leftRunning_ = false;  // closed while its download goes on
+
+    // Shared with the notifications' click handlers, which may outlive the window.
+    std::shared_ptr<QPointer<QWidget>> notificationTarget_;
 
     QLabel* marker_ = nullptr;  // 图片框1
     QPushButton* startButton_ = nullptr;

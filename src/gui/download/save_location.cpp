@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "core/text/file_names.h"
@@ -33,6 +34,25 @@ QString DefaultSaveFolder() {
 QString WithSuffix(const QString& path, const QString& suffix) {
     if (suffix.isEmpty() || path.endsWith(u'.' + suffix, Qt::CaseInsensitive)) return path;
     return path + u'.' + suffix;
+}
+
+namespace {
+QString SaveFolderKey(const QString& kind) {
+    return QStringLiteral("saveFolders/") + kind;
+}
+}  // namespace
+
+QString SaveFolderFor(const QString& kind) {
+    if (!kind.isEmpty()) {
+        const QString folder = QSettings("lanyue", "lanyue").value(SaveFolderKey(kind)).toString();
+        if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir()) return folder;
+    }
+    return DefaultSaveFolder();
+}
+
+void RememberSaveFolder(const QString& kind, const QString& savedPath) {
+    if (kind.isEmpty()) return;
+    QSettings("lanyue", "lanyue").setValue(SaveFolderKey(kind), QFileInfo(savedPath).absolutePath());
 }
 
 }  // namespace lanyue

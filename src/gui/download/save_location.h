@@ -18,6 +18,12 @@ namespace lanyue {
 // Where save dialogs open: the user's download folder when it exists, else the home folder.
 [[nodiscard]] QString DefaultSaveFolder();
 
+// Where a save dialog of one kind of download ("packages", "tools") opens: the folder the last
+// file of that kind was saved in, kept in the program's settings, while it still exists; else
+// DefaultSaveFolder(). An empty kind remembers nothing.
+[[nodiscard]] QString SaveFolderFor(const QString& kind);
+void RememberSaveFolder(const QString& kind, const QString& savedPath);
+
 // `path` ending in "." + `suffix` (in any case); the suffix is appended when it does not.
 [[nodiscard]] QString WithSuffix(const QString& path, const QString& suffix);
 

@@ -63,6 +63,9 @@ public:
                              std::function<void(int kind)> onEvent) = 0;
     virtual void RemoveTrayIcon(QWidget* owner) = 0;
     virtual void ShowBalloon(QWidget* owner, const QString& text) = 0;
+    // A desktop notification; `onClicked` runs when the user clicks it. Nothing is shown where
+    // the desktop has no notification service.
+    virtual void Notify(const QString& title, const QString& text, std::function<void()> onClicked) = 0;
 
     virtual void PlaySound(Sound sound) = 0;
     virtual void SetClipboardText(const QString& text) = 0;

@@ -121,6 +121,11 @@ void QtHost::RemoveTrayIcon(QWidget* owner) {
     trays_.erase(it);
 }
 
+void QtHost::Notify(const QString& title, const QString& text, std::function<void()> onClicked) {
+    if (!notifier_) notifier_ = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus());
+    notifier_->Notify(title, text, std::move(onClicked));
+}
+
 void QtHost::ShowBalloon(QWidget* owner, const QString& text) {
     auto it = trays_.find(owner);
     if (it == trays_.end() || !it->second) return;

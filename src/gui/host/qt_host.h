@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <map>
+#include <memory>
 
+#include "gui/host/desktop_notifier.h"
 #include "gui/host/host.h"
 #include "gui/host/sound_player.h"
 
@@ -25,6 +27,7 @@ public:
     void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int kind)> onEvent) override;
     void RemoveTrayIcon(QWidget* owner) override;
     void ShowBalloon(QWidget* owner, const QString& text) override;
+    void Notify(const QString& title, const QString& text, std::function<void()> onClicked) override;
 
     void PlaySound(Sound sound) override;
     void SetClipboardText(const QString& text) override;
@@ -48,6 +51,7 @@ public:
 private:
     std::map<QWidget*, QPointer<QSystemTrayIcon>> trays_;
     SoundPlayer sounds_;
+    std::unique_ptr<DesktopNotifier> notifier_;  // made on first use, once the application runs
 };
 
 // The tray event kind of an activation: 1 for the left-button click.

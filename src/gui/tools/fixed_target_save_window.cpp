@@ -23,6 +23,7 @@ SaveDialogDesign FixedTargetDesign(const char* windowName, QSize size, Marker ma
     design.session.marker = marker;
     design.blink = false;
     design.startsAfterChoice = false;
+    design.folderKind = QStringLiteral("tools");
     return design;
 }
 
