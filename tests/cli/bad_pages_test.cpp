@@ -99,10 +99,11 @@ TEST_F(BadPages, ListPagesGiveTheirReleasesOrNothing) {
         SCOPED_TRACE(c.name);
         listPage_ = c.page;
         const std::string out = Run(roms).out;
-        if (c.readable)
+        if (c.readable) {
             EXPECT_EQ(out, releases);
-        else
+        } else {
             EXPECT_EQ(EntriesOf(out), EntriesOf(nothing));
+        }
     }
 }
 

@@ -358,9 +358,10 @@ TEST(GetCommand, AnUnwritablePlaceEndsWithAReasonAndNoFile) {
         EXPECT_NE(err.find(c.reasonPart), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rom.zip"));
         // Left beside it: nothing, or a download the same command continues.
-        if (std::filesystem::exists(PartialFilePath(dir.File("rom.zip"))))
+        if (std::filesystem::exists(PartialFilePath(dir.File("rom.zip")))) {
             EXPECT_TRUE(FindResumableDownload(dir.File("rom.zip"), server.Url()))
                 << "a partial file nobody can resume";
+        }
         std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
     }
 }

@@ -128,8 +128,9 @@ TEST(BadAnswers, EndInTimeAndNeverCallAWrongFileComplete) {
             EXPECT_FALSE(ended->error.empty());
             EXPECT_FALSE(fs::exists(path)) << "a failed download took the chosen name";
             // What is left beside it is a download to continue, or nothing.
-            if (fs::exists(PartialFilePath(path)))
+            if (fs::exists(PartialFilePath(path))) {
                 EXPECT_TRUE(FindResumableDownload(path, server.Url())) << "a partial file nobody can resume";
+            }
         }
         engine.Release();
     }
