@@ -1,12 +1,15 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -35,7 +38,9 @@ std::string ReadAll(const std::string& path) {
 // lanyue-cli running in `folder`, its output going to files there.
 class CliRun {
 public:
-    CliRun(const std::vector<std::string>& args, const std::filesystem::path& folder)
+    // `inChild` runs in the child before lanyue-cli starts (limits, another user).
+    CliRun(const std::vector<std::string>& args, const std::filesystem::path& folder,
+           const std::function<void()>& inChild = {})
         : out_((folder / "stdout.txt").string()), err_((folder / "stderr.txt").string()) {
         std::vector<std::string> argv{LANYUE_CLI_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -50,6 +55,7 @@ public:
             if (out < 0 || err < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
+            if (inChild) inChild();
             ::execv(raw[0], raw.data());
             ::_exit(127);
         }
@@ -298,6 +304,110 @@ TEST(GetCommand, AKilledDownloadResumesFromItsLastCheckpoint) {
     EXPECT_LE(sent, static_cast<int64_t>(body.size()) - kept + kMiB);
     EXPECT_LT(sent, static_cast<int64_t>(body.size()) * 3 / 4);
     for (const auto& r : server.Requests()) EXPECT_GT(r.rangeBegin, 0) << "the rerun asked for byte 0";
+}
+
+// Where the file cannot be written: a disk that fills up (a file-size limit on the process stands
+// in for it, which needs no mount) and a folder the user may not write in. The user is told why in
+// one line, and nothing under the chosen name claims to be the file.
+TEST(GetCommand, AnUnwritablePlaceEndsWithAReasonAndNoFile) {
+    const std::string body = test::RandomBytes(3 * kMiB, 26);
+    test::RangeFileServer server(body);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder)> before;
+        std::function<void()> inChild;
+        std::string reasonPart;
+    };
+    const Case cases[] = {
+        {"the disk fills up after 1 MiB",
+         {},
+         [] {
+             // Ignored, the signal turns into EFBIG from write, as ENOSPC comes from a full disk.
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{kMiB, kMiB};
+             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+         },
+         "File too large"},
+        {"a folder without write permission",
+         [root](const std::filesystem::path& folder) {
+             std::filesystem::permissions(folder,
+                                          root ? std::filesystem::perms(0755) : std::filesystem::perms(0555));
+         },
+         [root] {
+             // Root writes anywhere: the run becomes nobody, for whom the folder is read-only.
+             if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                 ::_exit(125);
+         },
+         "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        // Output files first: they belong to the test, whoever the run is.
+        std::ofstream(dir.File("stdout.txt")).close();
+        std::ofstream(dir.File("stderr.txt")).close();
+        if (c.before) c.before(dir.Path());
+        CliRun run({"get", server.Url(), "-o", "rom.zip", "-x", "2"}, dir.Path(), c.inChild);
+        const int code = run.Wait();
+        if (code == 125 || code == 126) GTEST_SKIP() << "this system does not allow " << c.name;
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, -1) << "no end in time";
+        const std::string err = run.Err();
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find(c.reasonPart), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rom.zip"));
+        // Left beside it: nothing, or a download the same command continues.
+        if (std::filesystem::exists(PartialFilePath(dir.File("rom.zip")))) {
+            EXPECT_TRUE(FindResumableDownload(dir.File("rom.zip"), server.Url()))
+                << "a partial file nobody can resume";
+        }
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    }
+}
+
+// Whatever lies beside the chosen name from an earlier run, the download brings the server's file:
+// a control record cut short, one of random bytes, or one of another address whose partial file
+// holds other bytes.
+TEST(GetCommand, ADamagedOrForeignControlFileIsNotTrusted) {
+    const std::string body = test::RandomBytes(3 * kMiB, 27);
+    test::RangeFileServer server(body);
+    ControlData record;
+    record.url = server.Url();
+    record.length = static_cast<int64_t>(body.size());
+    record.acceptsRanges = true;
+    record.completed = {{0, kMiB}, {2 * kMiB, 3 * kMiB - 1}};
+    const std::string whole = SerializeControl(record);
+    ControlData foreign = record;
+    foreign.url = server.Base() + "/other.bin";
+    struct Case {
+        const char* name;
+        std::string control;
+        std::string partial;  // the partial file's bytes
+    };
+    // The partial file holds the server's bytes where the record claims them, and other bytes elsewhere.
+    std::string truthful(body.size(), 'x');
+    truthful.replace(0, kMiB, body.substr(0, kMiB));
+    truthful.replace(2 * kMiB, kMiB - 1, body.substr(2 * kMiB, kMiB - 1));
+    const Case cases[] = {
+        {"cut in the header", whole.substr(0, 9), truthful},
+        {"cut in the address", whole.substr(0, whole.find("url ") + 10), truthful},
+        {"cut in the length", whole.substr(0, whole.find("length ") + 9), truthful},
+        {"cut in the last range", whole.substr(0, whole.size() - 4), truthful},
+        {"random bytes", test::RandomBytes(200, 28), std::string(body.size(), 'x')},
+        {"another address", SerializeControl(foreign), std::string(body.size(), 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.File("rom.zip");
+        std::ofstream(ControlFilePath(path), std::ios::binary) << c.control;
+        std::ofstream(PartialFilePath(path), std::ios::binary) << c.partial;
+        CliRun run({"get", server.Url(), "-o", "rom.zip", "-x", "2"}, dir.Path());
+        ASSERT_EQ(run.Wait(), 0) << run.Err();
+        EXPECT_EQ(test::FileSha256Hex(path), test::Sha256Hex(body));
+        EXPECT_EQ(FolderNames(dir.Path()), kFinishedFolder);
+    }
 }
 
 }  // namespace

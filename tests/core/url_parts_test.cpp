@@ -42,6 +42,10 @@ TEST(UrlParts, PortAndPath) {
         {"HTTPS://Example.com/Down/ROM.zip?a=B", 443, "/Down/ROM.zip?a=B"},
         {"https://host.example.com:8443/x/y", 8443, "/x/y"},
         {"http://127.0.0.1:5000/list-169-1-3-1-1-1", 5000, "/list-169-1-3-1-1-1"},
+        // What is not a port number reads as 0, which no connection accepts.
+        {"http://example.com:99999999999/x", 0, "/x"},
+        {"http://example.com:65536/x", 0, "/x"},
+        {"http://example.com:-8080/x", 0, "/x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UrlPort(c.address), c.port) << c.address;

@@ -57,6 +57,7 @@ public:
 
     // Between attempts.
     RetryPolicy retry;
+    int64_t furthest = 0;  // the furthest byte an attempt that starts at byte 0 reached
     bool waiting = false;
     EngineClock::time_point retryAt{};
 

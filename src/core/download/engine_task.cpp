@@ -252,7 +252,14 @@ void EngineTask::Retry(Connection& c, std::string reason) {
     Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) + " retries a connection: " + reason);
     lastError_ = std::move(reason);
     const auto now = EngineClock::now();
-    const auto next = c.retry.AfterFailure(c.wrote, now);
+    bool progressed = c.wrote;
+    if (c.probe && !resume_) {
+        // The next attempt starts the file again: bytes up to where an earlier attempt got are no
+        // progress, or a server that always breaks off at the same byte would be asked forever.
+        progressed = c.pos > c.furthest;
+        c.furthest = std::max(c.furthest, c.pos);
+    }
+    const auto next = c.retry.AfterFailure(progressed, now);
     if (!next) {
         GiveUp(c);
         return;

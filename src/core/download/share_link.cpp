@@ -42,21 +42,32 @@ std::string ReduceEscapedSlashes(const std::string& text) {
 
 }  // namespace
 
-std::string ResolveShareLink(const std::string& shareAddress) {
-    const std::string page = FetchUtf8Text(shareAddress);
-    const std::string fileId = TextAfterMarker(page, "fsId=\"", "\";");
-    const std::string publisherId = TextAfterMarker(page, "share_uk=\"", "\";");
-    const std::string shareId = TextAfterMarker(page, "share_id=\"", "\";");
-    const std::string request = WithoutTrailingSlash(ActiveEndpoints().shareService) +
-                                "/share/download?bdstoken=null&uk=" + publisherId + "&shareid=" + shareId +
-                                "&fid_list=%5B" + fileId + "%5D";
-    const std::string reply = UpToZero(ReadUrl(request));
+SharePageIds ReadSharePageIds(std::string_view page) {
+    return {TextAfterMarker(page, "fsId=\"", "\";"), TextAfterMarker(page, "share_uk=\"", "\";"),
+            TextAfterMarker(page, "share_id=\"", "\";")};
+}
+
+std::string ShareDownloadRequest(std::string_view shareService, const SharePageIds& ids) {
+    return WithoutTrailingSlash(std::string(shareService)) +
+           "/share/download?bdstoken=null&uk=" + ids.publisherId + "&shareid=" + ids.shareId +
+           "&fid_list=%5B" + ids.fileId + "%5D";
+}
+
+std::string ReadShareDownloadReply(std::string reply) {
     // The reply writes each slash of the address as \/.
-    return RemoveTexts(TextAfterMarker(reply, ":\"", "\"}"), {"\\"});
+    return RemoveTexts(TextAfterMarker(UpToZero(std::move(reply)), ":\"", "\"}"), {"\\"});
+}
+
+std::string ResolveShareLink(const std::string& shareAddress) {
+    const SharePageIds ids = ReadSharePageIds(FetchUtf8Text(shareAddress));
+    return ReadShareDownloadReply(ReadUrl(ShareDownloadRequest(ActiveEndpoints().shareService, ids)));
 }
 
 std::string ReadPageLink(const std::string& shareAddress) {
-    const std::string page = FetchUtf8Text(shareAddress);
+    return PageLinkOf(FetchUtf8Text(shareAddress));
+}
+
+std::string PageLinkOf(std::string_view page) {
     return UnescapePageLink(TextAfterMarker(page, "dlink\\\":\\\"", "\\\""));
 }
 

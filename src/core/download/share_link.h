@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lanyue {
 
@@ -13,9 +14,21 @@ inline constexpr const char* kFetchingAddressText = "正在获取下载地址";
 // address (GB18030 text), which the engine's scheme check then refuses.
 [[nodiscard]] std::string ResolveShareLink(const std::string& shareAddress);
 
+// What the download-request method reads from a share page and the share service's reply.
+struct SharePageIds {
+    std::string fileId;
+    std::string publisherId;
+    std::string shareId;
+};
+[[nodiscard]] SharePageIds ReadSharePageIds(std::string_view page);
+[[nodiscard]] std::string ShareDownloadRequest(std::string_view shareService, const SharePageIds& ids);
+// The direct address in the service's reply (each slash written as \/), cut at a zero byte.
+[[nodiscard]] std::string ReadShareDownloadReply(std::string reply);
+
 // The page-link method: the direct address written as an escaped script string in the
 // share page itself.
 [[nodiscard]] std::string ReadPageLink(const std::string& shareAddress);
+[[nodiscard]] std::string PageLinkOf(std::string_view page);
 
 // The unescaping of ReadPageLink: the first \\/\\/ becomes //, then every \\/ becomes /.
 [[nodiscard]] std::string UnescapePageLink(std::string link);

@@ -1,6 +1,6 @@
 #include "core/text/url_parts.h"
 
-#include <cstdlib>
+#include <charconv>
 
 #include "core/text/cutters.h"
 
@@ -30,7 +30,14 @@ int UrlPort(std::string_view address) {
     std::string host = UrlHost(address, false, true);
     auto colon = host.rfind(':');
     if (colon == std::string::npos) return AsciiLower(address.substr(0, 5)) == "https" ? 443 : 80;
-    return std::atoi(host.c_str() + colon + 1);
+    // Whatever is not a port number (signs, letters, more than 65535) reads as 0, which no
+    // connection accepts.
+    const char* first = host.c_str() + colon + 1;
+    const char* last = host.c_str() + host.size();
+    int port = 0;
+    const auto read = std::from_chars(first, last, port);
+    if (read.ec != std::errc() || *first == '-' || port > 65535) return 0;
+    return port;
 }
 
 std::string UrlPath(std::string_view address) {
