@@ -44,6 +44,8 @@ TEST(CookieLines, ParseAndWriteTheNetscapeForm) {
         "host\tFALSE\t/\tFALSE\t0\tempty\n"               // an empty value that lost its tab
         "broken line\n"
         "host\tFALSE\t/\tFALSE\tsoon\tbad\t1\n"
+        "host\tFALSE\t/\tFALSE\t0\tcr\tv;\r\r\n"  // a carriage return would stay in the value
+        "host\tFALSE\t/\r\tFALSE\t0\tcr\tv\n"
         "\n";
     auto cookies = ParseCookieLines(text);
     ASSERT_EQ(cookies.size(), 4u);

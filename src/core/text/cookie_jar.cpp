@@ -166,7 +166,9 @@ std::vector<CookieRecord> ParseCookieLines(std::string_view text) {
         c.name = f[5];
         if (f.size() == 7) c.value = f[6];
         Normalise(c);
-        if (!c.domain.empty() && !c.name.empty()) cookies.push_back(std::move(c));
+        // A field with a carriage return left in it (a line that ended in several) is no cookie
+        // the jar could write back, nor one a request may carry in its Cookie header.
+        if (Storable(c)) cookies.push_back(std::move(c));
     }
     return cookies;
 }
