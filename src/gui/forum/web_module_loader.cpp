@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QLibrary>
 #include <QStandardPaths>
+#include <memory>
+#include <vector>
 
 #include "core/text/cookie_jar.h"
 #include "gui/forum/web_module.h"
@@ -36,13 +38,15 @@ WebModule* Load(const QString& path, QString* error) {
     // Read by the engine when it starts, which is after this point.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    auto* library = new QLibrary(path);  // never unloaded: its code runs until the program ends
+    // Never unloaded: its code runs until the program ends. Held here so it stays reachable.
+    static std::vector<std::unique_ptr<QLibrary>> libraries;
+    auto library = std::make_unique<QLibrary>(path);
     auto entry = reinterpret_cast<WebModuleEntry>(library->resolve(kWebModuleEntry));
     if (entry == nullptr) {
         *error = library->errorString();
-        delete library;
         return nullptr;
     }
+    libraries.push_back(std::move(library));
     WebModule* module = entry(kWebModuleInterface);
     if (module == nullptr) *error = path + QStringLiteral("：版本与本程序不符");
     return module;
