@@ -56,9 +56,9 @@ TutorialChoiceWindow::TutorialChoiceWindow(WebModule& module, QWidget* parent)
     line->setObjectName("分组框2");
     line->setGeometry(16, 120, 392, 96);
     for (const ChoiceButton& choice : kChoices) {
-        const ControlSpec spec{choice.name, K::Button, choice.place, QString::fromUtf8(choice.caption),
+        const ControlSpec item{choice.name, K::Button, choice.place, QString::fromUtf8(choice.caption),
                                ControlFlag::HandCursor};
-        auto* button = static_cast<QPushButton*>(AddControl(this, spec));
+        auto* button = static_cast<QPushButton*>(AddControl(this, item));
         // No tutorial was made for these models: the buttons stay disabled for good.
         if (choice.tutorial == 0) {
             button->setEnabled(false);

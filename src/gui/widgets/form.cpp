@@ -16,28 +16,28 @@
 namespace lanyue {
 namespace {
 
-QWidget* Make(QWidget* parent, const ControlSpec& spec) {
-    switch (spec.kind) {
+QWidget* Make(QWidget* parent, const ControlSpec& item) {
+    switch (item.kind) {
         case ControlKind::Panel:
             return new QWidget(parent);
         case ControlKind::Label:
-            return new QLabel(spec.text, parent);
+            return new QLabel(item.text, parent);
         case ControlKind::PressLabel:
-            return new PressLabel(spec.text, parent);
+            return new PressLabel(item.text, parent);
         case ControlKind::Button:
-            return new QPushButton(spec.text, parent);
+            return new QPushButton(item.text, parent);
         case ControlKind::PictureButton:
             return new PictureButton(parent);
         case ControlKind::ToolButton: {
             auto* button = new QToolButton(parent);
             button->setAutoRaise(true);
-            button->setToolTip(spec.text);
+            button->setToolTip(item.text);
             return button;
         }
         case ControlKind::LineEdit:
-            return new QLineEdit(spec.text, parent);
+            return new QLineEdit(item.text, parent);
         case ControlKind::PlainTextEdit: {
-            auto* box = new QPlainTextEdit(spec.text, parent);
+            auto* box = new QPlainTextEdit(item.text, parent);
             box->setReadOnly(true);
             return box;
         }
@@ -58,19 +58,19 @@ QWidget* Make(QWidget* parent, const ControlSpec& spec) {
 
 }  // namespace
 
-QWidget* AddControl(QWidget* parent, const ControlSpec& spec) {
-    QWidget* control = Make(parent, spec);
-    control->setObjectName(QString::fromUtf8(spec.name));
-    control->setGeometry(spec.geometry);
-    if (spec.flags & ControlFlag::Hidden) control->hide();
-    if (spec.flags & ControlFlag::HandCursor) control->setCursor(Qt::PointingHandCursor);
-    if (spec.flags & ControlFlag::Transparent) control->setAttribute(Qt::WA_TranslucentBackground);
+QWidget* AddControl(QWidget* parent, const ControlSpec& item) {
+    QWidget* control = Make(parent, item);
+    control->setObjectName(QString::fromUtf8(item.name));
+    control->setGeometry(item.geometry);
+    if (item.flags & ControlFlag::Hidden) control->hide();
+    if (item.flags & ControlFlag::HandCursor) control->setCursor(Qt::PointingHandCursor);
+    if (item.flags & ControlFlag::Transparent) control->setAttribute(Qt::WA_TranslucentBackground);
     return control;
 }
 
-FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> specs) {
+FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared) {
     FormControls form;
-    for (const ControlSpec& spec : specs) form.Add(AddControl(parent, spec));
+    for (const ControlSpec& item : declared) form.Add(AddControl(parent, item));
     return form;
 }
 

@@ -54,8 +54,8 @@ private:
     QHash<QString, QWidget*> controls_;
 };
 
-QWidget* AddControl(QWidget* parent, const ControlSpec& spec);
-FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> specs);
+QWidget* AddControl(QWidget* parent, const ControlSpec& item);
+FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared);
 
 // A named timer owned by `owner`; a period of 0 leaves it stopped.
 QTimer* AddFormTimer(QObject* owner, const char* name, int periodMs);
