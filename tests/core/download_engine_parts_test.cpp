@@ -162,6 +162,7 @@ TEST(AnswerReading, FirstAnswerDecidesLengthAndRanges) {
         {"beyond 4 GiB", Answer(206, 0, "bytes 0-6442450943/6442450944"), -1, V::Accept, 6442450944, true},
         {"range ignored", Answer(200, 0, nullptr, 100), -1, V::Accept, 100, false},
         {"no length at all", Answer(200, 0), -1, V::Accept, -1, false},
+        {"negative length is none", Answer(200, 0, nullptr, -5), -1, V::Accept, -1, false},
         {"other range than asked", Answer(206, 0, "bytes 5-99/100"), -1, V::Retry, -1, false},
         {"server busy", Answer(503, 0), -1, V::Retry, -1, false},
         {"not found", Answer(404, 0, nullptr, 9), -1, V::Fatal, -1, false},

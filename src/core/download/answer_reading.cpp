@@ -24,12 +24,15 @@ bool Unusable(const AnswerFacts& facts, AnswerReading& reading) {
     return true;
 }
 
+// A length below zero is no length at all, whatever the head claimed.
+int64_t KnownOrUnknown(int64_t length) { return length < 0 ? -1 : length; }
+
 }  // namespace
 
 AnswerReading ReadFirstAnswer(const AnswerFacts& facts, int64_t resumeLength, bool mayRestart) {
     AnswerReading reading;
     if (facts.ftp) {
-        reading.length = facts.contentLength;
+        reading.length = KnownOrUnknown(facts.contentLength);
         return reading;
     }
     const auto& head = facts.head;
@@ -56,7 +59,7 @@ AnswerReading ReadFirstAnswer(const AnswerFacts& facts, int64_t resumeLength, bo
     // longer honoured; a server that still offers ranges is asked again from the start.
     if (resumeLength >= 0 && head.acceptsRanges && mayRestart)
         return Verdict(AnswerVerdict::Restart, "the file changed on the server");
-    reading.length = facts.contentLength;
+    reading.length = KnownOrUnknown(facts.contentLength);
     return reading;
 }
 
