@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/download/answer_reading.h"
+#include "core/download/piece_size.h"
 #include "core/download/byte_ranges.h"
 #include "core/download/control_file.h"
 #include "core/download/download_address.h"
@@ -186,6 +187,46 @@ TEST(AnswerReading, FirstAnswerDecidesLengthAndRanges) {
         }
     }
     EXPECT_EQ(ReadFirstAnswer(Answer(404, 0), -1, true).reason, "the server answered HTTP 404");
+}
+
+TEST(PieceSizer, ShrinksUnderAThrottleAfterAnAllowanceAndGrowsOtherwise) {
+    using namespace std::chrono_literals;
+    using P = PieceSizer;
+    const auto even = [](PieceSizer& s) { s.Finished(s.Next(), 20ms, 20ms); };
+    const auto throttled = [](PieceSizer& s) { s.Finished(s.Next(), 1ms, 900ms); };
+
+    PieceSizer sizer;
+    EXPECT_EQ(sizer.Next(), P::kFirstPiece);
+    for (int i = 0; i < 20; ++i) even(sizer);
+    EXPECT_EQ(sizer.Next(), P::kMaxPiece) << "an even pace grows the pieces to the ceiling";
+
+    for (int i = 0; i < 20; ++i) throttled(sizer);
+    EXPECT_EQ(sizer.Next(), P::kMinPiece) << "a throttle halves them down to the floor";
+
+    sizer = PieceSizer{};
+    throttled(sizer);
+    const int64_t cut = sizer.Next();
+    EXPECT_EQ(cut, P::kFirstPiece / 2);
+    for (int i = 0; i < P::kSettleRequests; ++i) even(sizer);
+    EXPECT_EQ(sizer.Next(), cut) << "a cut size is kept for a while";
+    even(sizer);
+    EXPECT_EQ(sizer.Next(), 2 * cut) << "then a larger piece is tried again";
+
+    sizer = PieceSizer{};
+    sizer.Finished(P::kFirstPiece / 4, 1ms, 1ms);
+    EXPECT_EQ(sizer.Next(), P::kFirstPiece) << "a short last piece says nothing";
+
+    struct Case {
+        std::chrono::microseconds first, second;
+        bool throttled;
+    };
+    const Case cases[] = {
+        {1ms, 900ms, true},   // the allowance, then a wait for the next second
+        {50ms, 60ms, false},  // an even pace
+        {1ms, 30ms, false},   // a short stall on a busy machine
+        {400ms, 900ms, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ThrottledAfterAllowance(c.first, c.second), c.throttled);
 }
 
 TEST(AnswerReading, LaterAnswersMustBeTheRangeAskedFor) {

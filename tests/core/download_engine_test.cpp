@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -51,6 +52,8 @@ TEST(DownloadEngine, DownloadsWhatAwkwardServersSend) {
     const Case cases[] = {
         {"several connections", {}, 4, 4, false},
         {"drops connections at random points", Faults([](auto& f) { f.dropAnswers = 8; }), 4, 8, false},
+        {"keeps connections open and drops some",
+         Faults([](auto& f) { f.keepAlive = true, f.dropAnswers = 8; }), 4, 8, false},
         {"answers 503 a few times", Faults([](auto& f) { f.busyAnswers = 3; }), 4, 7, false},
         {"ignores Range", Faults([](auto& f) { f.honourRange = false; }), 1, 1, true},
         {"sends no length", Faults([](auto& f) { f.honourRange = f.sendLength = false; }), 1, 1, true},
@@ -96,6 +99,39 @@ TEST(DownloadEngine, AFinishedConnectionTakesOverHalfOfASlowOne) {
     bool tookOver = false;
     for (const auto& r : server.Requests()) tookOver |= r.rangeBegin > kMiB && r.rangeBegin < 3 * kMiB;
     EXPECT_TRUE(tookOver) << "no request started inside the slow connection's range";
+}
+
+TEST(DownloadEngine, AsksForPiecesOnlyWhereTheServerKeepsConnectionsOpen) {
+    const std::string body = test::RandomBytes(32 * kMiB, 11);
+    std::map<bool, size_t> answers;
+    for (const bool keepAlive : {true, false}) {
+        SCOPED_TRACE(keepAlive ? "keeps connections open" : "closes every connection");
+        RangeFileServer server(body, Faults([&](auto& f) { f.keepAlive = keepAlive; }));
+        test::TempDir dir;
+        test::EventLog log;
+        DownloadEngine engine;
+        engine.AddTask(MakeTask(server.Url(), dir.File("out.bin"), 2, log));
+        ExpectComplete(log.WaitEnded(), dir.File("out.bin"), body);
+
+        const auto requests = server.Requests();
+        std::set<int> connections;
+        for (const auto& r : requests) {
+            connections.insert(r.clientPort);
+            EXPECT_EQ(r.status, 206);
+        }
+        answers[keepAlive] = requests.size();
+        if (keepAlive) {
+            // Each connection goes on piece after piece.
+            EXPECT_GE(requests.size(), 6u);
+            EXPECT_LT(connections.size(), requests.size());
+        } else {
+            // The first follow-up that needed a new connection ends the pieces: a connection asks
+            // for its first piece, at most one more, then the whole rest of its range.
+            EXPECT_EQ(connections.size(), requests.size());
+            EXPECT_LE(requests.size(), 3u * 2);
+        }
+    }
+    EXPECT_GT(answers[true], answers[false]);
 }
 
 TEST(DownloadEngine, StopThenResumeContinuesWhereItStopped) {

@@ -32,8 +32,9 @@ RangeFileServer::RangeFileServer(std::string body, ServerFaults faults)
       etag_("\"v1\""),
       faults_(std::move(faults)) {
     server_.http.new_task_queue = [] { return new httplib::ThreadPool(24); };
-    // An idle kept-alive connection holds a server thread for a whole second at Stop(): close each one.
-    server_.http.set_keep_alive_max_count(1);
+    // An idle kept-alive connection holds a server thread for a whole second at Stop(): unless asked
+    // to keep them, close each one.
+    if (!faults_.keepAlive) server_.http.set_keep_alive_max_count(1);
     server_.http.Get("/file.bin",
                      [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Start();
@@ -82,6 +83,8 @@ void RangeFileServer::Serve(const httplib::Request& req, httplib::Response& res)
     int64_t begin = 0, last = -1;
     const bool hasRange = ParseRange(req.get_header_value("Range"), begin, last);
     seen.rangeBegin = hasRange ? begin : -1;
+    seen.rangeLast = hasRange ? last : -1;
+    seen.clientPort = req.remote_port;
     seen.ifRange = req.has_header("If-Range");
     if (faults_.busyAnswers > 0) {
         --faults_.busyAnswers;

@@ -18,6 +18,7 @@ struct ServerFaults {
     bool sendLength = true;  // false: chunked answers without Content-Length
     int busyAnswers = 0;     // this many first requests get 503
     int dropAnswers = 0;     // this many first answers with a body break off at a random byte
+    bool keepAlive = false;  // keeps connections open between answers (read when the server starts)
     // Bytes per second for one answer by its first byte; 0 is unthrottled.
     std::function<int64_t(int64_t firstByte)> throttle;
 };
@@ -27,6 +28,8 @@ struct SeenRequest {
     int64_t rangeBegin = -1;  // -1 without a Range header
     bool ifRange = false;
     int status = 0;
+    int64_t rangeLast = -1;  // -1 for an open range or none
+    int clientPort = 0;      // tells the client's connections apart
 };
 
 // Serves one file at "/file.bin" from 127.0.0.1, honouring Range and If-Range (strong ETag) unless

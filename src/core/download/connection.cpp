@@ -60,6 +60,9 @@ bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, int64_
     waiting = false;
     head_ = ResponseHead{};
     errorText_[0] = '\0';
+    this->askEnd = ranged ? askEnd : kUnknownEnd;
+    askFrom_ = pos;
+    firstByteAt_ = middleAt_ = EngineClock::time_point{};
 
     if (url_ != url) {
         url_ = url;
@@ -84,6 +87,20 @@ bool Connection::Begin(CURLM* multi, const std::string& url, bool ranged, int64_
 void Connection::Detach(CURLM* multi) {
     if (running_) curl_multi_remove_handle(multi, easy_);
     running_ = false;
+}
+
+void Connection::MeasurePiece() {
+    if (askEnd == kUnknownEnd || pos != askEnd || middleAt_ == EngineClock::time_point{}) return;
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    const auto now = EngineClock::now();
+    pieces.Finished(askEnd - askFrom_, duration_cast<microseconds>(middleAt_ - firstByteAt_),
+                    duration_cast<microseconds>(now - middleAt_));
+}
+
+bool Connection::Reconnected() const {
+    long connects = 0;
+    return curl_easy_getinfo(easy_, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0;
 }
 
 bool Connection::AnswerEndedBeforeRange() const {
@@ -115,8 +132,12 @@ size_t Connection::OnWrite(char* data, size_t size, size_t count, void* self) {
             c.verdict = AnswerVerdict::Fatal;
             return 0;
         }
+        if (!c.wrote) c.firstByteAt_ = EngineClock::now();
         c.pos += static_cast<int64_t>(take);
         c.wrote = true;
+        if (c.middleAt_ == EngineClock::time_point{} && c.askEnd != kUnknownEnd &&
+            c.pos - c.askFrom_ >= (c.askEnd - c.askFrom_) / 2)
+            c.middleAt_ = EngineClock::now();
     }
     // Anything past `end` belongs to another connection: end this attempt here.
     if (take < n) c.reachedEnd = true;

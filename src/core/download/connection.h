@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/download/answer_reading.h"
+#include "core/download/piece_size.h"
 #include "core/download/response_head.h"
 #include "core/download/retry_policy.h"
 
@@ -20,8 +21,8 @@ struct DownloadTask;
 inline constexpr int64_t kUnknownEnd = std::numeric_limits<int64_t>::max();
 
 // One transfer slot of a task: a libcurl easy handle that fetches [pos, end) of the file, attempt
-// after attempt. `end` may shrink while it runs (a free connection took the upper half); the
-// write callback stops at it.
+// after attempt, each attempt asking for [pos, askEnd) — the whole rest or one piece of it. `end`
+// may shrink while it runs (a free connection took the upper half); the write callback stops at it.
 class Connection {
 public:
     Connection(EngineTask& owner, const DownloadTask& options);
@@ -37,6 +38,10 @@ public:
     [[nodiscard]] bool AnswerEndedBeforeRange() const;
     // Takes the attempt off the multi handle, finished or not.
     void Detach(CURLM* multi);
+    // The attempt brought every byte it asked for: hands its pace to the piece sizer.
+    void MeasurePiece();
+    // The attempt had to open a new connection (the server did not keep the last one).
+    [[nodiscard]] bool Reconnected() const;
 
     [[nodiscard]] CURL* Easy() const { return easy_; }
     [[nodiscard]] bool Running() const { return running_; }
@@ -46,7 +51,10 @@ public:
 
     int64_t pos = 0;
     int64_t end = kUnknownEnd;
-    bool probe = false;  // its answer decides length and Range support
+    int64_t askEnd = kUnknownEnd;  // where the current attempt's request ends
+    bool probe = false;            // its answer decides length and Range support
+    bool follows = false;          // the attempt follows a complete answer on the same connection
+    PieceSizer pieces;
 
     // The outcome of the current attempt.
     bool headChecked = false;
@@ -70,6 +78,10 @@ private:
     curl_slist* headers_ = nullptr;
     bool running_ = false;
     ResponseHead head_;
+    // The pace of the current attempt: where it started, when its first byte and its middle came.
+    int64_t askFrom_ = 0;
+    EngineClock::time_point firstByteAt_{};
+    EngineClock::time_point middleAt_{};
     std::string url_;
     std::string range_;
     char errorText_[CURL_ERROR_SIZE] = {};

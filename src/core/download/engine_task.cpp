@@ -98,8 +98,20 @@ bool EngineTask::Launch(Connection& c) {
     const bool ranged = scheme_ != "ftp";
     // The first answer only has to tell length and Range support; asking for a bounded range
     // keeps its connection reusable and never fetches past the piece this connection will own.
-    const int64_t askEnd = c.probe ? c.pos + kProbeBytes : c.end;
+    int64_t askEnd = c.probe ? c.pos + kProbeBytes : c.end;
+    if (!c.probe && pieceRequests_ && c.end != kUnknownEnd) {
+        // One piece of the range; a rest shorter than half a piece comes along with it.
+        const int64_t piece = c.pieces.Next();
+        if (c.end - c.pos > piece + piece / 2) askEnd = c.pos + piece;
+    }
     return c.Begin(multi_, options_.Url, ranged, askEnd, c.probe && resume_ ? IfRangeValue() : std::string());
+}
+
+void EngineTask::NextPiece(Connection& c) {
+    c.retry.Reset();
+    c.MeasurePiece();
+    c.follows = true;
+    if (!Launch(c)) Fail("cannot open a connection");
 }
 
 std::string EngineTask::IfRangeValue() const {
@@ -109,6 +121,14 @@ std::string EngineTask::IfRangeValue() const {
 }
 
 AnswerVerdict EngineTask::CheckHead(Connection& c) {
+    if (c.follows && pieceRequests_ && c.Reconnected()) {
+        // The server closes every connection after one answer: each piece would pay for a new
+        // connection, so every connection asks for its whole range from now on.
+        pieceRequests_ = false;
+        Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) +
+                                ": the server does not keep connections open, ranges are asked for whole");
+    }
+    c.follows = false;
     AnswerFacts facts;
     facts.ftp = scheme_ == "ftp";
     facts.head = c.Head();
@@ -216,7 +236,7 @@ void EngineTask::OnTransferDone(Connection& c, CURLcode result) {
         streamLength_ = c.pos;  // a clean end of a stream without announced length
         Remove(c);
     } else if (result == CURLE_OK && c.AnswerEndedBeforeRange()) {
-        if (!Launch(c)) Fail("cannot open a connection");
+        NextPiece(c);
     } else if (result == CURLE_OK) {
         Retry(c, "the connection closed before its range was complete");
     } else if (Hopeless(result)) {
@@ -229,6 +249,9 @@ void EngineTask::OnTransferDone(Connection& c, CURLcode result) {
 void EngineTask::RangeDone(Connection& c) {
     c.retry.Reset();
     if (auto next = TakeWork(c)) {
+        if (!c.reachedEnd) c.MeasurePiece();
+        // A connection cut off inside an answer is closed; one whose answer ended is kept.
+        c.follows = !c.reachedEnd;
         c.pos = next->begin;
         c.end = next->end;
         c.probe = false;
@@ -251,6 +274,7 @@ std::optional<ByteRange> EngineTask::TakeWork(Connection& taker) {
 void EngineTask::Retry(Connection& c, std::string reason) {
     Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) + " retries a connection: " + reason);
     lastError_ = std::move(reason);
+    c.follows = false;  // a failed attempt leaves no connection worth judging the server by
     const auto now = EngineClock::now();
     bool progressed = c.wrote;
     if (c.probe && !resume_) {

@@ -55,6 +55,7 @@ private:
     AnswerVerdict SetUpFile(int64_t length, Connection& c);
     void StartProbe(int64_t from);
     bool Launch(Connection& c);
+    void NextPiece(Connection& c);
     void Spawn();
     void Checkpoint(EngineClock::time_point now);
     void RangeDone(Connection& c);
@@ -83,6 +84,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::deque<ByteRange> pending_;
     int allowedConnections_ = 1;
+    bool pieceRequests_ = true;  // ranges are fetched piece by piece on kept-alive connections
     int restarts_ = 0;
     bool streamEnded_ = false;
     int64_t streamLength_ = 0;

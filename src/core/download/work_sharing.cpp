@@ -9,9 +9,13 @@ std::optional<ByteRange> TakeOverHalf(Connections& connections, const Connection
         if (!victim || c->end - c->pos > victim->end - victim->pos) victim = c.get();
     }
     if (!victim) return std::nullopt;
-    const int64_t mid = *SplitPoint(victim->pos, victim->end);
-    const ByteRange upper{mid, victim->end};
-    victim->end = mid;  // its write callback stops there
+    int64_t cut = *SplitPoint(victim->pos, victim->end);
+    // A connection fetching pieces keeps the piece it is on when the rest is still worth taking:
+    // its answer then ends cleanly and its connection stays open for the next piece.
+    if (victim->askEnd > cut && victim->askEnd < victim->end && victim->end - victim->askEnd >= kMinRangeBytes)
+        cut = victim->askEnd;
+    const ByteRange upper{cut, victim->end};
+    victim->end = cut;  // its write callback stops there
     return upper;
 }
 
