@@ -11,6 +11,14 @@ namespace {
 
 constexpr long kMinBufferBytes = 1024;
 constexpr long kMaxBufferBytes = 512 * 1024;  // libcurl's own ceiling
+// What the receive buffers of one task's connections may take together: many connections get
+// smaller buffers rather than more memory.
+constexpr long kBufferBudgetBytes = 4 << 20;
+
+long BufferBytes(const DownloadTask& options) {
+    const long share = kBufferBudgetBytes / std::max(1, options.Connections);
+    return std::clamp(std::min(static_cast<long>(options.ReadChunkBytes), share), kMinBufferBytes, kMaxBufferBytes);
+}
 
 }  // namespace
 
@@ -32,8 +40,7 @@ Connection::Connection(EngineTask& owner, const DownloadTask& options)
     // Throttles are per connection: HTTP/2 would fold every range into one of them.
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Lanyue/3.11");
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
-                     std::clamp(static_cast<long>(options.ReadChunkBytes), kMinBufferBytes, kMaxBufferBytes));
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, BufferBytes(options));
     if (options.Timeouts[0] > 0)
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.Timeouts[0]});
     if (options.Timeouts[1] > 0) {

@@ -53,6 +53,13 @@ bool SaveFile::Reserve(int64_t length, std::string& error) {
 }
 
 bool SaveFile::WriteAt(const char* data, size_t size, int64_t offset, std::string& error) {
+    unsentBytes_ += static_cast<int64_t>(size);
+    if (unsentBytes_ >= kWritebackBytes && regular_) {
+        // Starts the disk on what is written so far without waiting for it, so the flush that
+        // ends the download finds little left to do.
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        unsentBytes_ = 0;
+    }
     while (size > 0) {
         const ssize_t n = ::pwrite(fd_, data, size, offset);
         if (n < 0) {

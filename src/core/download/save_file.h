@@ -37,7 +37,10 @@ public:
 private:
     std::string Reason(const char* what, int err) const;
 
+    static constexpr int64_t kWritebackBytes = 8 << 20;
+
     int fd_ = -1;
+    int64_t unsentBytes_ = 0;  // written since the disk was last started on the file
     std::shared_ptr<std::atomic<bool>> flushPending_ = std::make_shared<std::atomic<bool>>(false);
     bool regular_ = false;
     std::string path_;
