@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
 
@@ -44,6 +46,86 @@ TEST(Cutters, CaseFoldingIsAsciiOnly) {
     EXPECT_EQ(FindText("ABC", "abc", 1, true), 1);
     EXPECT_EQ(FindText("ABC", "abc", 1, false), -1);
     EXPECT_EQ(FindText("\xC4", "\xE4", 1, true), -1);  // Latin-1 style letters never fold
+}
+
+// The searches the cutters make, written the plain way: step over the source character by
+// character from its start and try the needle at each character.
+namespace plain {
+
+bool MatchAt(const std::string& s, size_t i, const std::string& n, bool ignoreCase) {
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (size_t k = 0; k < n.size();) {
+        if (i >= s.size()) return false;
+        auto c = static_cast<unsigned char>(s[i]);
+        if (IsLeadByte(c) && i + 1 < s.size()) {
+            if (k + 1 >= n.size() || s[i] != n[k] || s[i + 1] != n[k + 1]) return false;
+            i += 2, k += 2;
+        } else {
+            auto d = static_cast<unsigned char>(n[k]);
+            if (ignoreCase ? fold(c) != fold(d) : c != d) return false;
+            ++i, ++k;
+        }
+    }
+    return true;
+}
+
+size_t Width(const std::string& s, size_t i) {
+    return IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+long Find(const std::string& s, const std::string& n, long from, bool ignoreCase) {
+    for (size_t i = 0; i < s.size(); i += Width(s, i)) {
+        if (static_cast<long>(i) + 1 >= from && MatchAt(s, i, n, ignoreCase)) return static_cast<long>(i) + 1;
+    }
+    return -1;
+}
+
+std::string Remove(const std::string& s, const std::string& t) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (MatchAt(s, i, t, false)) {
+            i += t.size();
+        } else {
+            out.append(s, i, Width(s, i));
+            i += Width(s, i);
+        }
+    }
+    return out;
+}
+
+}  // namespace plain
+
+// Sources and needles from a few bytes that make trouble: lead bytes in runs, trail bytes
+// that look like ASCII letters or quotes, letters of both cases, a byte that never leads.
+TEST(Cutters, SearchesAndRemovalsAgreeWithTheCharacterByCharacterWalk) {
+    const unsigned char alphabet[] = {'a',  'A',  'b',  '"',  '<',  0x81, 0xB7,
+                                      0xA2, 0xFE, 0xFF, 0x40, 0x61, 0x30};
+    std::mt19937 random(20131122);
+    auto text = [&](size_t most) {
+        std::string t(random() % (most + 1), ' ');
+        for (char& c : t) c = static_cast<char>(alphabet[random() % sizeof alphabet]);
+        return t;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string source = text(24);
+        // Half the needles are cut from the source, so that most searches have near misses.
+        std::string needle = text(4);
+        if (round % 2 == 0 && !source.empty()) {
+            const size_t at = random() % source.size();
+            needle = source.substr(at, 1 + random() % 4);
+        }
+        if (needle.empty()) continue;
+        for (long from = 0; from <= static_cast<long>(source.size()) + 1; ++from) {
+            for (bool ignoreCase : {false, true}) {
+                ASSERT_EQ(FindText(source, needle, from, ignoreCase),
+                          plain::Find(source, needle, from, ignoreCase))
+                    << testing::PrintToString(source) << " " << testing::PrintToString(needle) << " from "
+                    << from << (ignoreCase ? " ignoring case" : "");
+            }
+        }
+        ASSERT_EQ(RemoveTexts(source, {needle}), plain::Remove(source, needle))
+            << testing::PrintToString(source) << " " << testing::PrintToString(needle);
+    }
 }
 
 TEST(Cutters, RemoveTexts) {

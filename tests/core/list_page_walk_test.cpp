@@ -58,6 +58,23 @@ TEST(ListPageWalk, FewerThanFourLeavesTrailingColumnsEmpty) {
     EXPECT_EQ(ListPageWalk("", Gbk(kMi2Stable)), RomColumns{});
 }
 
+TEST(ListPageWalk, ThousandsOfReleasesYieldTheSameFourAsTheFirstFive) {
+    // Every removal reaches the whole page, so releases further down must not change what
+    // the first four columns take; the second release of a day tests the date removal too.
+    std::string first, all;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string v = "JLB" + std::to_string(9000 - i) + ".0";
+        const std::string date =
+            "20" + std::to_string(13 - i / 300 % 10) + "-11-" + std::to_string(10 + (i - i / 4) % 18);
+        const std::string release = Release(kMi2Stable, v, date, Exe(v), Zip(v));
+        if (i < 5) first += release;
+        all += release;
+    }
+    const RomColumns expected = ListPageWalk(Gbk(ListPage("JLB9000.0", first)), Gbk(kMi2Stable));
+    EXPECT_EQ(expected[0], Expected("JLB9000.0", "2013-11-10"));
+    EXPECT_EQ(ListPageWalk(Gbk(ListPage("JLB9000.0", all)), Gbk(kMi2Stable)), expected);
+}
+
 TEST(ListPageWalk, AddressWithoutUnderscoreOrEndGivesNoFileName) {
     std::string releases = Release(kMi2Stable, "C1", "2013-12-20", "http://dl.example.com/full.exe",
                                    "http://dl.example.com/C1/miui_rom.bin") +

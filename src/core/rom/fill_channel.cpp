@@ -38,9 +38,9 @@ void FillFromInfoPage(ChannelFill& fill, const std::string& page, const std::str
     const std::string& marker = TextsOf(model).titleMarker[static_cast<int>(RomChannel::Stable)];
     std::string w = page;
     for (auto& e : fill.entries) {
-        w = RemoveTexts(w, {marker + e.version});
+        RemoveTextInPlace(w, marker + e.version);
         e.date = TextBetween(w, DateKey(), " ");
-        w = RemoveTexts(w, {DateKey() + e.date});
+        RemoveTextInPlace(w, DateKey() + e.date);
     }
     fill.datesRead = true;
 }

@@ -13,26 +13,26 @@ RomColumns ListPageWalk(const std::string& page, const std::string& marker) {
     for (int k = 1; k <= 4; ++k) {
         RomEntry& e = columns[k - 1];
         e.version = TextBetween(w, marker, kQuote);
-        w = RemoveTexts(w, {marker + e.version});
+        RemoveTextInPlace(w, marker + e.version);
 
         e.date = TextBetween(w, DateKey(), " ");
-        w = RemoveTexts(w, {DateKey() + e.date});
+        RemoveTextInPlace(w, DateKey() + e.date);
 
         const std::string& lineEnd = k == 1 ? kQuote : k == 4 ? kLink : kBareLink;
         e.lineUrl = TextBetween(w, kParagraphLink, lineEnd);
         e.lineFile = TextBetween(e.lineUrl, "_", ".exe");
-        w = RemoveTexts(w, {e.lineUrl});
+        RemoveTextInPlace(w, e.lineUrl);
 
         if (k == 1 || k == 3) {
             // With the line address gone, whatever still separates the paragraph link
             // from the next link goes everywhere, so that the two links meet.
             std::string gap = TextBetween(w, kParagraphLink, kLink);
-            w = RemoveTexts(w, {gap});
+            RemoveTextInPlace(w, gap);
         }
 
         e.cardUrl = TextBetween(w, kParagraphLink + kLink, kQuote);
         e.cardFile = TextBetween(e.cardUrl, "_", ".zip");
-        w = RemoveTexts(w, {kParagraphLink + kLink + e.cardUrl});
+        RemoveTextInPlace(w, kParagraphLink + kLink + e.cardUrl);
     }
     return columns;
 }

@@ -24,6 +24,9 @@ namespace lanyue {
 // A pass continues behind each removal, so joined text is not searched again.
 [[nodiscard]] std::string RemoveTexts(std::string_view source, std::initializer_list<std::string_view> texts);
 
+// RemoveTexts of one text, in place: the list walk's removals from pages of megabytes.
+void RemoveTextInPlace(std::string& text, std::string_view removal);
+
 // Text up to (not including) the first zero byte.
 [[nodiscard]] std::string UpToZero(std::string bytes);
 
