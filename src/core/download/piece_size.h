@@ -34,6 +34,7 @@ private:
 
 // Whether an answer's second half came so much slower than its first that the server throttles
 // it after an allowance.
-[[nodiscard]] bool ThrottledAfterAllowance(std::chrono::microseconds firstHalf, std::chrono::microseconds secondHalf);
+[[nodiscard]] bool ThrottledAfterAllowance(std::chrono::microseconds firstHalf,
+                                           std::chrono::microseconds secondHalf);
 
 }  // namespace lanyue
