@@ -38,7 +38,8 @@ if(TARGET lanyue)
     VERBATIM)
   list(APPEND LANYUE_DATA_FILES ${LANYUE_DATA_DIR}/lanyue.1.gz)
   install(TARGETS lanyue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS lanyue_web LIBRARY DESTINATION lib/lanyue)  # the browser module: bin/../lib/lanyue
+  # the browser and sound modules: bin/../lib/lanyue
+  install(TARGETS lanyue_web lanyue_sound LIBRARY DESTINATION lib/lanyue)
   install(FILES ${LANYUE_DATA_DIR}/lanyue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # --- menu entry, AppStream entry, icons ------------------------------------------

@@ -1,15 +1,30 @@
 #include "gui/host/sound_player.h"
 
 #include <unistd.h>
-#include <QAudioDevice>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QHash>
+#include <QLibrary>
+#include <vector>
+
+#include "core/log/log.h"
+#include "gui/host/sound_module.h"
 
 namespace lanyue {
 namespace {
+
+const QString kModuleFile = QStringLiteral("lanyue_sound.so");
+
+// The bank's order: Sound::Start, Sound::Click.
+const QStringList kSources = {QStringLiteral("qrc:/sounds/start.wav"),
+                              QStringLiteral("qrc:/sounds/click.wav")};
+
+QString& ChosenPath() {
+    static QString path;
+    return path;
+}
 
 // Qt plays through a sound server (PulseAudio or PipeWire's replacement for it) or onto
 // sound-card devices; with neither there is nothing to ask, and asking costs memory.
@@ -24,14 +39,52 @@ bool AudioSystemPresent() {
     return !QDir("/dev/snd").entryList({"pcmC*"}, QDir::System).isEmpty();
 }
 
-std::unique_ptr<QSoundEffect> Load(const char* resource) {
-    auto effect = std::make_unique<QSoundEffect>();
-    effect->setSource(QUrl(QString::fromLatin1(resource)));
-    effect->setLoopCount(1);
-    return effect;
+SoundModule* Load(const QString& path, QString* error) {
+    if (!QFileInfo::exists(path)) {
+        *error = path + ": no such file";
+        return nullptr;
+    }
+    // Never unloaded: the sounds it made play until the program ends.
+    static std::vector<std::unique_ptr<QLibrary>> libraries;
+    auto library = std::make_unique<QLibrary>(path);
+    auto entry = reinterpret_cast<SoundModuleEntry>(library->resolve(kSoundModuleEntry));
+    if (entry == nullptr) {
+        *error = library->errorString();
+        return nullptr;
+    }
+    libraries.push_back(std::move(library));
+    SoundModule* module = entry(kSoundModuleInterface);
+    if (module == nullptr) *error = path + ": built for another version of the program";
+    return module;
 }
 
 }  // namespace
+
+QStringList SoundModuleCandidates() {
+    if (!ChosenPath().isEmpty()) return {ChosenPath()};
+    const QDir here(QCoreApplication::applicationDirPath());
+    return {here.filePath(kModuleFile), QDir::cleanPath(here.filePath("../lib/lanyue/" + kModuleFile))};
+}
+
+void SetSoundModulePath(const QString& path) {
+    ChosenPath() = path;
+}
+
+SoundModule* LoadSoundModule(QString* error) {
+    static QHash<QString, SoundModule*> loaded;  // by path: a library is loaded once
+    QString reasons;
+    for (const QString& path : SoundModuleCandidates()) {
+        if (SoundModule* module = loaded.value(path)) return module;
+        QString reason;
+        if (SoundModule* module = Load(path, &reason)) {
+            loaded.insert(path, module);
+            return module;
+        }
+        reasons += (reasons.isEmpty() ? "" : "\n") + reason;
+    }
+    if (error) *error = reasons;
+    return nullptr;
+}
 
 SoundPlayer::SoundPlayer() = default;
 SoundPlayer::~SoundPlayer() = default;
@@ -39,20 +92,21 @@ SoundPlayer::~SoundPlayer() = default;
 bool SoundPlayer::Ready() {
     if (!checked_) {
         checked_ = true;
-        available_ = AudioSystemPresent() && !QMediaDevices::audioOutputs().isEmpty();
-        if (available_) {
-            start_ = Load("qrc:/sounds/start.wav");
-            click_ = Load("qrc:/sounds/click.wav");
+        if (!AudioSystemPresent()) return false;
+        QString error;
+        SoundModule* module = LoadSoundModule(&error);
+        if (module == nullptr) {
+            Log(LogLevel::Warn, "sounds stay silent: " + error.toStdString());
+            return false;
         }
+        if (module->HasAudioOutput()) bank_.reset(module->CreateBank(kSources));
     }
-    return available_;
+    return bank_ != nullptr;
 }
 
 void SoundPlayer::Play(Sound sound) {
     if (!Ready()) return;
-    QSoundEffect* effect = sound == Sound::Start ? start_.get() : click_.get();
-    effect->stop();
-    effect->play();
+    bank_->Play(sound == Sound::Start ? 0 : 1);
 }
 
 }  // namespace lanyue

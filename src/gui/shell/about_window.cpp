@@ -2,12 +2,14 @@
 
 #include <QPainter>
 
+#include "gui/look/pictures.h"
+
 namespace lanyue {
 
 AboutWindow::AboutWindow(const QString& version, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       version_(version),
-      background_(":/pictures/about.png") {
+      background_(UncachedPicture(":/pictures/about.png")) {
     setObjectName("AboutWindow");
     setWindowTitle("关于澜岳");
     setFixedSize(230, 124);

@@ -11,6 +11,7 @@
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
+#include "gui/look/pictures.h"
 #include "gui/shell/main_window.h"
 #include "gui/update/update_choice_window.h"
 #include "gui/update/update_messages.h"
@@ -40,7 +41,7 @@ LauncherWindow::LauncherWindow(MainWindow& main)
     const FormControls form = BuildForm(this, controls);
     progress_ = form.Get<QProgressBar>("进度条2");
     auto* picture = form.Get<PictureButton>("图形按钮1");
-    picture->SetPicture(QPixmap(":/pictures/launcher.png"));
+    picture->SetPicture(UncachedPicture(":/pictures/launcher.png"));
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(tickTimer_, &QTimer::timeout, this, &LauncherWindow::StartupUpdateCheck);
 }

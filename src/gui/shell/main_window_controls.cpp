@@ -6,6 +6,7 @@
 #include <QToolBox>
 
 #include "core/version.h"
+#include "gui/look/pictures.h"
 #include "gui/look/skins.h"
 #include "gui/shell/main_window.h"
 #include "gui/widgets/form.h"
@@ -151,9 +152,9 @@ void MainWindow::BuildNoticeStrip() {
     connect(tutorialButton_, &QPushButton::clicked, this, &MainWindow::tutorialsChosen);
     connect(forumBrowserButton_, &QPushButton::clicked, this, &MainWindow::forumBrowserChosen);
     coverPicture_ = form.Get<QLabel>("图片框6");
-    coverPicture_->setPixmap(QPixmap(":/pictures/cover_main.png"));
+    coverPicture_->setPixmap(UncachedPicture(":/pictures/cover_main.png"));
     coverStrip_ = form.Get<QLabel>("图片框7");
-    coverStrip_->setPixmap(QPixmap(":/pictures/cover_strip.png"));
+    coverStrip_->setPixmap(UncachedPicture(":/pictures/cover_strip.png"));
 }
 
 void MainWindow::BuildTimers() {
