@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <set>
 #include <thread>
 
@@ -53,7 +52,7 @@ TEST(DownloadEngine, DownloadsWhatAwkwardServersSend) {
         {"several connections", {}, 4, 4, false},
         {"drops connections at random points", Faults([](auto& f) { f.dropAnswers = 8; }), 4, 8, false},
         {"keeps connections open and drops some",
-         Faults([](auto& f) { f.keepAlive = true, f.dropAnswers = 8; }), 4, 8, false},
+         Faults([](auto& f) { f.answersPerConnection = 1000, f.dropAnswers = 8; }), 4, 8, false},
         {"answers 503 a few times", Faults([](auto& f) { f.busyAnswers = 3; }), 4, 7, false},
         {"ignores Range", Faults([](auto& f) { f.honourRange = false; }), 1, 1, true},
         {"sends no length", Faults([](auto& f) { f.honourRange = f.sendLength = false; }), 1, 1, true},
@@ -102,15 +101,22 @@ TEST(DownloadEngine, AFinishedConnectionTakesOverHalfOfASlowOne) {
 }
 
 TEST(DownloadEngine, AsksForPiecesOnlyWhereTheServerKeepsConnectionsOpen) {
+    // One connection, so no work sharing adds requests of its own.
     const std::string body = test::RandomBytes(32 * kMiB, 11);
-    std::map<bool, size_t> answers;
-    for (const bool keepAlive : {true, false}) {
-        SCOPED_TRACE(keepAlive ? "keeps connections open" : "closes every connection");
-        RangeFileServer server(body, Faults([&](auto& f) { f.keepAlive = keepAlive; }));
+    struct Case {
+        const char* name;
+        int answersPerConnection;
+    };
+    const Case cases[] = {{"keeps connections open", 1000},
+                          {"closes a connection after two answers", 2},
+                          {"closes every connection", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RangeFileServer server(body, Faults([&](auto& f) { f.answersPerConnection = c.answersPerConnection; }));
         test::TempDir dir;
         test::EventLog log;
         DownloadEngine engine;
-        engine.AddTask(MakeTask(server.Url(), dir.File("out.bin"), 2, log));
+        engine.AddTask(MakeTask(server.Url(), dir.File("out.bin"), 1, log));
         ExpectComplete(log.WaitEnded(), dir.File("out.bin"), body);
 
         const auto requests = server.Requests();
@@ -119,19 +125,19 @@ TEST(DownloadEngine, AsksForPiecesOnlyWhereTheServerKeepsConnectionsOpen) {
             connections.insert(r.clientPort);
             EXPECT_EQ(r.status, 206);
         }
-        answers[keepAlive] = requests.size();
-        if (keepAlive) {
-            // Each connection goes on piece after piece.
-            EXPECT_GE(requests.size(), 6u);
-            EXPECT_LT(connections.size(), requests.size());
+        if (c.answersPerConnection > 1) {
+            // Piece after piece (1, 2, 4, 8 MiB and the rest at the most), on as few connections
+            // as the server allows.
+            EXPECT_GE(requests.size(), 5u);
+            EXPECT_EQ(connections.size(), (requests.size() + c.answersPerConnection - 1) / c.answersPerConnection);
         } else {
-            // The first follow-up that needed a new connection ends the pieces: a connection asks
-            // for its first piece, at most one more, then the whole rest of its range.
-            EXPECT_EQ(connections.size(), requests.size());
-            EXPECT_LE(requests.size(), 3u * 2);
+            // The first follow-up needed a new connection, which ends the pieces: the first piece,
+            // that follow-up, then the whole rest.
+            ASSERT_EQ(requests.size(), 3u);
+            EXPECT_EQ(connections.size(), 3u);
+            EXPECT_EQ(requests.back().rangeLast, static_cast<int64_t>(body.size()) - 1);
         }
     }
-    EXPECT_GT(answers[true], answers[false]);
 }
 
 TEST(DownloadEngine, StopThenResumeContinuesWhereItStopped) {

@@ -1,5 +1,6 @@
 #include "support/range_file_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -34,7 +35,8 @@ RangeFileServer::RangeFileServer(std::string body, ServerFaults faults)
     server_.http.new_task_queue = [] { return new httplib::ThreadPool(24); };
     // An idle kept-alive connection holds a server thread for a whole second at Stop(): unless asked
     // to keep them, close each one.
-    if (!faults_.keepAlive) server_.http.set_keep_alive_max_count(1);
+    server_.http.set_keep_alive_max_count(static_cast<size_t>(std::max(1, faults_.answersPerConnection)));
+    server_.http.set_keep_alive_timeout(1);
     server_.http.Get("/file.bin",
                      [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     server_.Start();

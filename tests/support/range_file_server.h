@@ -18,7 +18,8 @@ struct ServerFaults {
     bool sendLength = true;  // false: chunked answers without Content-Length
     int busyAnswers = 0;     // this many first requests get 503
     int dropAnswers = 0;     // this many first answers with a body break off at a random byte
-    bool keepAlive = false;  // keeps connections open between answers (read when the server starts)
+    // Answers one connection carries before the server closes it (read when the server starts).
+    int answersPerConnection = 1;
     // Bytes per second for one answer by its first byte; 0 is unthrottled.
     std::function<int64_t(int64_t firstByte)> throttle;
 };

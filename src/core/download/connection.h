@@ -54,6 +54,7 @@ public:
     int64_t askEnd = kUnknownEnd;  // where the current attempt's request ends
     bool probe = false;            // its answer decides length and Range support
     bool follows = false;          // the attempt follows a complete answer on the same connection
+    int answersOnLink = 0;         // answers the current network connection has carried
     PieceSizer pieces;
 
     // The outcome of the current attempt.

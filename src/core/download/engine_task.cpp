@@ -121,13 +121,16 @@ std::string EngineTask::IfRangeValue() const {
 }
 
 AnswerVerdict EngineTask::CheckHead(Connection& c) {
-    if (c.follows && pieceRequests_ && c.Reconnected()) {
-        // The server closes every connection after one answer: each piece would pay for a new
-        // connection, so every connection asks for its whole range from now on.
+    const bool fresh = c.Reconnected();
+    if (fresh && c.follows && c.answersOnLink == 1 && pieceRequests_) {
+        // The server closed the connection after a single answer: each piece would pay for a
+        // new connection, so every connection asks for its whole range from now on. A server
+        // that closes after several answers only limits them, and pieces go on.
         pieceRequests_ = false;
         Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) +
                                 ": the server does not keep connections open, ranges are asked for whole");
     }
+    c.answersOnLink = fresh ? 1 : c.answersOnLink + 1;
     c.follows = false;
     AnswerFacts facts;
     facts.ftp = scheme_ == "ftp";
