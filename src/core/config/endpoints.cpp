@@ -71,7 +71,8 @@ constexpr Key kKeys[] = {
 };
 
 std::mutex gMutex;
-Endpoints gActive;
+// Never destroyed: a page read on a worker may still look up its address while statics go at exit.
+Endpoints& gActive = *new Endpoints();
 
 }  // namespace
 

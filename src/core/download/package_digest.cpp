@@ -19,9 +19,18 @@ constexpr size_t kLongestName = 160;
 
 // Fields never hold "_" (a codename may: mione_plus), so each pattern pins the fragment to its own
 // field; the only capture is the fragment.
-const std::regex kRecoveryName(R"(miui_[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-f]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
-const std::regex kFastbootName(
-    R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-f]{10})\.(?:tgz|exe))");
+// Never destroyed: a download's check on a worker may still use them while statics go at exit.
+const std::regex& RecoveryName() {
+    static const std::regex& pattern =
+        *new std::regex(R"(miui_[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-f]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
+    return pattern;
+}
+
+const std::regex& FastbootName() {
+    static const std::regex& pattern = *new std::regex(
+        R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-f]{10})\.(?:tgz|exe))");
+    return pattern;
+}
 
 }  // namespace
 
@@ -30,7 +39,7 @@ std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName) {
     // The maker's names are short; a long one is not one of them, and keeps the matcher's recursion shallow.
     if (name.size() > kLongestName) return std::nullopt;
     std::smatch match;
-    if (std::regex_match(name, match, kRecoveryName) || std::regex_match(name, match, kFastbootName))
+    if (std::regex_match(name, match, RecoveryName()) || std::regex_match(name, match, FastbootName()))
         return match[1].str();
     return std::nullopt;
 }

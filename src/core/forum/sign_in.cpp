@@ -8,16 +8,16 @@
 namespace lanyue {
 namespace {
 
-const std::string kHashLeft = R"(input type="hidden" name="formhash" value=")";
-const std::string kHashRight = R"(" />)";
-const std::string kMessageLeft = R"(<div class="c">)";
-const std::string kSignInLink = R"(<a href="plugin.php?id=mi_sign:sign")";
-const std::string kAlertLeft = "id=\"messagetext\" class=\"alert_info\">\n<p>";  // LF only, no CR
+constexpr const char* kHashLeft = R"(input type="hidden" name="formhash" value=")";
+constexpr const char* kHashRight = R"(" />)";
+constexpr const char* kMessageLeft = R"(<div class="c">)";
+constexpr const char* kSignInLink = R"(<a href="plugin.php?id=mi_sign:sign")";
+constexpr const char* kAlertLeft = "id=\"messagetext\" class=\"alert_info\">\n<p>";  // LF only, no CR
 
 }  // namespace
 
 const std::string& SignInMessageTitle() {
-    static const std::string title = Gbk("来自网页的提示");
+    static const std::string& title = Lasting(Gbk("来自网页的提示"));
     return title;
 }
 
@@ -31,7 +31,7 @@ std::string SignInBody(std::string_view formHash) {
 }
 
 SignInResult ReadSignInReply(std::string_view reply) {
-    static const std::string kExclamation = Gbk("！");
+    static const std::string& kExclamation = Lasting(Gbk("！"));
     SignInResult r;
     if (r.text = TextBetween(reply, kMessageLeft, kExclamation); !r.text.empty()) {
         r.form = SignInForm::Sentence;

@@ -24,7 +24,8 @@ struct LogState {
 };
 
 LogState& State() {
-    static LogState state;
+    // Never destroyed: a worker may still log while statics go at exit.
+    static LogState& state = *new LogState();
     return state;
 }
 

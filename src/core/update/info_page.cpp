@@ -27,12 +27,12 @@ InfoPage& SharedInfoPage() {
 }
 
 std::string CutMarquee(const std::string& pageText) {
-    static const std::string key = Gbk("ROM滚动条信息：");
+    static const std::string& key = Lasting(Gbk("ROM滚动条信息："));
     return TextAfterMarker(pageText, key, "--");
 }
 
 std::string CutOnlineVersion(const std::string& pageText) {
-    static const std::string key = Gbk("DUZuzi版本：");
+    static const std::string& key = Lasting(Gbk("DUZuzi版本："));
     return TextAfterMarker(pageText, key, "-");
 }
 
@@ -47,12 +47,12 @@ std::string CutUpdateLine(const std::string& pageText, int number) {
 }
 
 std::string CutPermanentLink(const std::string& pageText) {
-    static const std::string key = Gbk("ROM更新下载连接+");
+    static const std::string& key = Lasting(Gbk("ROM更新下载连接+"));
     return "http://" + TextAfterMarker(pageText, key, "+");
 }
 
 std::string CutChecksum(const std::string& pageText) {
-    static const std::string key = Gbk("DUZuzi校验码：");
+    static const std::string& key = Lasting(Gbk("DUZuzi校验码："));
     return TextAfterMarker(pageText, key, "--");
 }
 
