@@ -2,17 +2,14 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLibrary>
 #include <QStandardPaths>
-#include <memory>
-#include <vector>
 
 #include "core/text/cookie_jar.h"
 #include "gui/forum/web_module.h"
+#include "gui/host/module_library.h"
 
 namespace lanyue {
 namespace {
@@ -38,15 +35,9 @@ WebModule* Load(const QString& path, QString* error) {
     // Read by the engine when it starts, which is after this point.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Never unloaded: its code runs until the program ends. Held here so it stays reachable.
-    static std::vector<std::unique_ptr<QLibrary>> libraries;
-    auto library = std::make_unique<QLibrary>(path);
-    auto entry = reinterpret_cast<WebModuleEntry>(library->resolve(kWebModuleEntry));
-    if (entry == nullptr) {
-        *error = library->errorString();
-        return nullptr;
-    }
-    libraries.push_back(std::move(library));
+    // Never unloaded: its code runs until the program ends.
+    auto entry = reinterpret_cast<WebModuleEntry>(ResolveModuleEntry(path, kWebModuleEntry, error));
+    if (entry == nullptr) return nullptr;
     WebModule* module = entry(kWebModuleInterface);
     if (module == nullptr) *error = path + QStringLiteral("：版本与本程序不符");
     return module;
@@ -55,9 +46,7 @@ WebModule* Load(const QString& path, QString* error) {
 }  // namespace
 
 QStringList WebModuleCandidates() {
-    if (!ChosenPath().isEmpty()) return {ChosenPath()};
-    const QDir here(QCoreApplication::applicationDirPath());
-    return {here.filePath(kModuleFile), QDir::cleanPath(here.filePath("../lib/lanyue/" + kModuleFile))};
+    return ModuleCandidates(kModuleFile, ChosenPath());
 }
 
 void SetWebModulePath(const QString& path) {

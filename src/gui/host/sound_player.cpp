@@ -2,14 +2,12 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLibrary>
-#include <vector>
 
 #include "core/log/log.h"
+#include "gui/host/module_library.h"
 #include "gui/host/sound_module.h"
 
 namespace lanyue {
@@ -44,15 +42,8 @@ SoundModule* Load(const QString& path, QString* error) {
         *error = path + ": no such file";
         return nullptr;
     }
-    // Never unloaded: the sounds it made play until the program ends.
-    static std::vector<std::unique_ptr<QLibrary>> libraries;
-    auto library = std::make_unique<QLibrary>(path);
-    auto entry = reinterpret_cast<SoundModuleEntry>(library->resolve(kSoundModuleEntry));
-    if (entry == nullptr) {
-        *error = library->errorString();
-        return nullptr;
-    }
-    libraries.push_back(std::move(library));
+    auto entry = reinterpret_cast<SoundModuleEntry>(ResolveModuleEntry(path, kSoundModuleEntry, error));
+    if (entry == nullptr) return nullptr;
     SoundModule* module = entry(kSoundModuleInterface);
     if (module == nullptr) *error = path + ": built for another version of the program";
     return module;
@@ -61,9 +52,7 @@ SoundModule* Load(const QString& path, QString* error) {
 }  // namespace
 
 QStringList SoundModuleCandidates() {
-    if (!ChosenPath().isEmpty()) return {ChosenPath()};
-    const QDir here(QCoreApplication::applicationDirPath());
-    return {here.filePath(kModuleFile), QDir::cleanPath(here.filePath("../lib/lanyue/" + kModuleFile))};
+    return ModuleCandidates(kModuleFile, ChosenPath());
 }
 
 void SetSoundModulePath(const QString& path) {
