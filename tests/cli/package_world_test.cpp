@@ -27,8 +27,9 @@ std::string ReadWhole(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The fixture world (serve.py) that the demo runs against: its mi2 development page offers one
-// package whose name carries the right MD5 fragment and one whose name carries a wrong one.
+// The fixture world (serve.py) that the demo runs against: its mi2 development page offers real
+// packages whose names carry their right MD5 fragment (3.11.22, small files) and one package whose
+// name carries a wrong one.
 class PackageWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,14 +68,22 @@ protected:
 TEST_F(PackageWorldTest, SizesAndTheDigestCheckOfTheDemoPackages) {
     const auto sizes = Run({"roms", "mi2", "dev", "--json", "--sizes"});
     ASSERT_EQ(sizes.exitCode, 0) << sizes.err;
-    const std::string packageSize = std::to_string(48 * 1024 * 1024);
-    size_t told = 0;
-    for (size_t at = sizes.out.find("Size\": " + packageSize); at != std::string::npos;
-         at = sizes.out.find("Size\": " + packageSize, at + 1))
-        ++told;
-    EXPECT_EQ(told, 8u) << sizes.out;
+    auto count = [&sizes](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = sizes.out.find(text); at != std::string::npos; at = sizes.out.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Size\": " + std::to_string(48 * 1024 * 1024)), 6u) << sizes.out;
+    const auto realSize = [](const char* name) {
+        return std::to_string(std::filesystem::file_size(kWorld / "bigota" / "3.11.22" / name));
+    };
+    EXPECT_EQ(count("Size\": " + realSize("aries_images_3.11.22_4.1_612c4933cd.tgz")), 1u) << sizes.out;
+    EXPECT_EQ(count("Size\": " + realSize("miui_MI2_3.11.22_4784647ecf_4.1.zip")), 1u) << sizes.out;
 
-    const std::string pass = base_ + "/bigota/3.11.22/miui_MI2_3.11.22_9e25397949_4.1.zip";
+    const std::string pass = base_ + "/bigota/3.11.22/miui_MI2_3.11.22_4784647ecf_4.1.zip";
+    const std::string fastboot = base_ + "/bigota/3.11.22/aries_images_3.11.22_4.1_612c4933cd.tgz";
+    EXPECT_NE(sizes.out.find(fastboot), std::string::npos) << sizes.out;
     const std::string fail = base_ + "/bigota/3.11.15/miui_MI2_3.11.15_475bc4af51_4.1.zip";
     EXPECT_NE(sizes.out.find(pass), std::string::npos) << sizes.out;
     EXPECT_NE(sizes.out.find(fail), std::string::npos) << sizes.out;
@@ -88,6 +97,11 @@ TEST_F(PackageWorldTest, SizesAndTheDigestCheckOfTheDemoPackages) {
     const auto good = passed.get(), bad = failed.get();
     EXPECT_EQ(good.exitCode, 0) << good.err;
     EXPECT_TRUE(good.out.ends_with("MD5校验通过\n")) << good.out;
+    EXPECT_EQ(ReadWhole(dir_.File("pass.zip")),
+              ReadWhole(kWorld / "bigota" / "3.11.22" / "miui_MI2_3.11.22_4784647ecf_4.1.zip"));
+    const auto line = Run({"get", fastboot, "-o", dir_.File("line.tgz")});
+    EXPECT_EQ(line.exitCode, 0) << line.err;
+    EXPECT_TRUE(line.out.ends_with("MD5校验通过\n")) << line.out;
     EXPECT_EQ(bad.exitCode, 4) << bad.err;
     EXPECT_EQ(bad.err, "MD5校验失败，文件可能已损坏，请勿用于刷机\n");
 }

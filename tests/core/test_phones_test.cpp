@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,52 @@ TEST_F(FastbootPhoneTest, FailingTheDownloadKeepsTheDataOut) {
     const auto commands = phone.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "flash:boot"), 0);
     EXPECT_TRUE(phone.Flashed().empty());
+}
+
+// The world's fastboot package is the maker's kind: its own scripts, run by sh with the real
+// fastboot (as a person would on a computer with a phone), flash the test phone. The program
+// itself never runs them; this shows the fixture and the phone agree with the real tools.
+TEST_F(FastbootPhoneTest, TheWorldsFastbootPackageFlashesByItsOwnScripts) {
+    const std::filesystem::path world =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "world";
+    test::TempDir dir;
+    const auto unpacked = RunProgram(
+        {"tar", "-xzf", (world / "bigota" / "3.11.22" / "aries_images_3.11.22_4.1_612c4933cd.tgz").string(),
+         "-C", dir.Path().string()});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err;
+    const std::filesystem::path folder = dir.Path() / "aries_images_3.11.22_4.1";
+    auto image = [&folder](const std::string& name) {
+        std::ifstream in(folder / "images" / (name + ".img"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        const char* script;
+        std::vector<std::string> order;
+        std::vector<std::string> erased;
+    };
+    const Case cases[] = {
+        {"flash_all.sh", {"boot", "recovery", "system", "userdata"}, {"cache", "storage"}},
+        {"flash_all_except_storage.sh", {"boot", "recovery", "system", "userdata"}, {"cache"}},
+        {"flash_all_except_data_storage.sh", {"boot", "recovery", "system"}, {"cache"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        FastbootTestPhone phone({{"product", "aries"}});
+        const auto run = RunProgram({"sh", (folder / c.script).string(), "-s", phone.Serial()});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(phone.FlashOrder(), c.order);
+        EXPECT_EQ(phone.Erased(), c.erased);
+        for (const auto& [partition, bytes] : phone.Flashed())
+            EXPECT_TRUE(bytes == image(partition)) << partition;
+        EXPECT_TRUE(phone.Rebooted());
+    }
+
+    // Another phone: the script's own product line stops it before anything is written.
+    FastbootTestPhone other({{"product", "cancro"}});
+    const auto refused = RunProgram({"sh", (folder / "flash_all.sh").string(), "-s", other.Serial()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("Missmatching image and device"), std::string::npos) << refused.out;
+    EXPECT_EQ(other.Commands(), std::vector<std::string>{"getvar:product"});
 }
 
 class AdbPhoneTest : public ::testing::Test {
