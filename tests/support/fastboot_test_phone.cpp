@@ -12,7 +12,7 @@ constexpr size_t kMaxCommand = 4096;  // the protocol allows 64 bytes; anything 
 constexpr const char* kDefaultMaxDownload = "0x10000000";
 
 std::string Hex8(uint64_t value) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%08llx", static_cast<unsigned long long>(value));
     return text;
 }
