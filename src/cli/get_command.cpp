@@ -150,8 +150,10 @@ int RunGet(const GetOptions& options) {
     task.Url = options.url;
     task.SavePath = output;
     task.Connections = options.connections;
-    // A terminal download may be a fast local one: large reads keep the engine's overhead small.
-    task.ReadChunkBytes = 256 * 1024;
+    // A terminal download may be a fast local one: reads four times libcurl's default keep the
+    // engine's overhead small, while ten connections' buffers stay under a megabyte, so several
+    // downloads at once stay light.
+    task.ReadChunkBytes = 64 * 1024;
     task.CheckpointMs = options.checkpointMs;
     task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
         if (e.kind == CallbackKind::SizeKnown) {
@@ -200,7 +202,10 @@ int RunGet(const GetOptions& options) {
     }
     if (!ended.complete) {
         printer.Done();
-        std::cerr << "lanyue-cli: " << ended.error << "\n";
+        if (ended.fileBusy)
+            std::cerr << "lanyue-cli: " << kFileBusyText << "：" << output << "\n";
+        else
+            std::cerr << "lanyue-cli: " << ended.error << "\n";
         return kFailed;
     }
     printer.Show(ProgressLine(size->load(), ended.value, engine.Speed(), DownloadEngine::TotalSpeed()));
