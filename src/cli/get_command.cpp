@@ -150,10 +150,9 @@ int RunGet(const GetOptions& options) {
     task.Url = options.url;
     task.SavePath = output;
     task.Connections = options.connections;
-    // A terminal download may be a fast local one: reads four times libcurl's default keep the
-    // engine's overhead small, while ten connections' buffers stay under a megabyte, so several
-    // downloads at once stay light.
-    task.ReadChunkBytes = 64 * 1024;
+    // A terminal download may be a fast local one: large reads keep the engine's overhead small.
+    // (With 64 KiB reads the piece sizer was seen to miss a throttle's first-second allowance.)
+    task.ReadChunkBytes = 256 * 1024;
     task.CheckpointMs = options.checkpointMs;
     task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
         if (e.kind == CallbackKind::SizeKnown) {
