@@ -151,6 +151,7 @@ int RunGet(const GetOptions& options) {
     task.SavePath = output;
     task.Connections = options.connections;
     // A terminal download may be a fast local one: large reads keep the engine's overhead small.
+    // (With 64 KiB reads the piece sizer was seen to miss a throttle's first-second allowance.)
     task.ReadChunkBytes = 256 * 1024;
     task.CheckpointMs = options.checkpointMs;
     task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
@@ -200,7 +201,10 @@ int RunGet(const GetOptions& options) {
     }
     if (!ended.complete) {
         printer.Done();
-        std::cerr << "lanyue-cli: " << ended.error << "\n";
+        if (ended.fileBusy)
+            std::cerr << "lanyue-cli: " << kFileBusyText << "：" << output << "\n";
+        else
+            std::cerr << "lanyue-cli: " << ended.error << "\n";
         return kFailed;
     }
     printer.Show(ProgressLine(size->load(), ended.value, engine.Speed(), DownloadEngine::TotalSpeed()));

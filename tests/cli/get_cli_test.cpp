@@ -410,5 +410,42 @@ TEST(GetCommand, ADamagedOrForeignControlFileIsNotTrusted) {
     }
 }
 
+// Two `get -o` of one path at once: the second ends at once with one line and a non-zero exit,
+// whether it would have started afresh (another address) or resumed the first one's control file
+// (the same address); the first ends with the whole file.
+TEST(GetCommand, ASecondRunOnAFileBeingDownloadedIsRefused) {
+    const std::string body = test::RandomBytes(4 * kMiB, 26);
+    test::ServerFaults slow;
+    slow.throttle = [](int64_t) { return kMiB; };
+    test::RangeFileServer server(body, slow);
+    test::TempDir dir;
+    const std::string path = dir.File("rom.zip");
+    const auto firstFolder = std::filesystem::path(dir.Path()) / "first";
+    std::filesystem::create_directory(firstFolder);
+    CliRun first({"get", server.Url(), "-o", path, "-x", "2", "--checkpoint-ms", "50"}, firstFolder);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!FindResumableDownload(path, server.Url()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(FindResumableDownload(path, server.Url()));
+
+    for (const std::string& url : {server.Url(), server.Url() + "?mirror=2"}) {
+        SCOPED_TRACE(url);
+        const auto folder = std::filesystem::path(dir.Path()) / ("second" + std::to_string(url.size()));
+        std::filesystem::create_directory(folder);
+        CliRun second({"get", url, "-o", path, "-x", "2"}, folder);
+        EXPECT_EQ(second.Wait(10s), 1);
+        const std::string err = second.Err();
+        EXPECT_EQ(err, "lanyue-cli: 该文件正在下载中：" + path + "\n");
+        EXPECT_TRUE(std::filesystem::exists(PartialFilePath(path)));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    server.SetFaults({});
+    ASSERT_EQ(first.Wait(), 0) << first.Err();
+    EXPECT_EQ(test::FileSha256Hex(path), test::Sha256Hex(body));
+    EXPECT_FALSE(std::filesystem::exists(PartialFilePath(path)));
+    EXPECT_FALSE(std::filesystem::exists(ControlFilePath(path)));
+}
+
 }  // namespace
 }  // namespace lanyue

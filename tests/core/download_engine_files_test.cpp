@@ -202,5 +202,57 @@ TEST(DownloadFiles, AResumableDownloadIsOneOfTheSameAddressWithItsPartialFile) {
     }
 }
 
+// One writer per file: while a task downloads a file, a second task for it (started afresh or as a
+// resume of the control file) is refused at once and changes nothing; the first ends with the
+// whole file, and then the file is free for the next task.
+TEST(DownloadFiles, ASecondTaskForAFileBeingDownloadedIsRefusedAndTouchesNothing) {
+    const std::string body = test::RandomBytes(4 * kMiB, 33);
+    RangeFileServer server(body, test::Throttled([](int64_t) { return kMiB; }));
+    test::TempDir dir;
+    const std::string path = dir.File("rom.zip");
+    test::EventLog log;
+    DownloadTask task = MakeTask(server.Url(), path, 2, log);
+    task.CheckpointMs = 20;
+    DownloadEngine engine;
+    engine.AddTask(task);
+    ASSERT_TRUE(test::WaitUntil([&] { return FindResumableDownload(path, server.Url()).has_value(); }));
+
+    for (const bool resume : {false, true}) {
+        SCOPED_TRACE(resume ? "as a resume" : "afresh");
+        const auto recorded = ParseControl(ReadControlFile(ControlFilePath(path)));
+        ASSERT_TRUE(recorded);
+        ASSERT_GT(TotalSize(recorded->completed), 0);
+        test::EventLog secondLog;
+        DownloadEngine second;
+        if (resume)
+            second.ResumeTask(MakeTask(server.Url(), path, 2, secondLog), ResumeState{});
+        else
+            second.AddTask(MakeTask(server.Url(), path, 2, secondLog));
+        const auto refused = secondLog.WaitEnded();
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(refused->complete);
+        EXPECT_TRUE(refused->fileBusy);
+        EXPECT_EQ(refused->value, 0);
+        EXPECT_NE(refused->error.find("another task"), std::string::npos) << refused->error;
+        // The bytes the first task had recorded are still in its partial file: nothing emptied it.
+        const std::string partial = ReadFile(PartialFilePath(path));
+        ASSERT_EQ(partial.size(), body.size());
+        for (const auto& r : recorded->completed)
+            EXPECT_TRUE(partial.compare(r.begin, r.Size(), body, r.begin, r.Size()) == 0)
+                << "bytes [" << r.begin << ", " << r.end << ") were changed";
+        EXPECT_TRUE(fs::exists(ControlFilePath(path)));
+        EXPECT_FALSE(fs::exists(path));
+    }
+
+    server.SetFaults({});
+    ExpectFinished(log.WaitEnded(), path, body);
+    EXPECT_FALSE(log.WaitEnded()->fileBusy);
+
+    test::EventLog thirdLog;
+    DownloadEngine third;
+    third.AddTask(MakeTask(server.Url(), path, 2, thirdLog));
+    ExpectFinished(thirdLog.WaitEnded(), path, body);
+}
+
 }  // namespace
 }  // namespace lanyue

@@ -4,10 +4,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "core/download/download_engine.h"
 #include "core/download/remote_size.h"
+#include "core/version.h"
+#include "support/engine_tasks.h"
+#include "support/event_log.h"
+#include "support/temp_dir.h"
 #include "support/test_server.h"
 
 namespace lanyue {
@@ -172,6 +178,33 @@ TEST(RemoteSize, SizeTextsAsTheButtonsShowThem) {
         {3LL * 1024 * 1048576, "3072 MB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(SizeText(bytes), text) << bytes;
+}
+
+// A size request and the engine's download both name the program to the server with the version
+// this build carries.
+TEST(RemoteSize, SizeRequestsAndDownloadsNameTheProgramWithItsVersion) {
+    test::TestServer server;
+    std::mutex mutex;
+    std::set<std::string> agents;
+    server.http.Get("/file.zip", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            agents.insert(req.get_header_value("User-Agent"));
+        }
+        const_cast<httplib::Request&>(req).ranges.clear();  // the whole file in one answer
+        res.set_content(std::string(5000, 'p'), "application/zip");
+    });
+    server.Start();
+    EXPECT_EQ(RemoteFileSize(server.Url("/file.zip")), 5000);
+    test::TempDir dir;
+    test::EventLog log;
+    DownloadEngine engine;
+    engine.AddTask(test::MakeTask(server.Url("/file.zip"), dir.File("file.zip"), 2, log));
+    const auto ended = log.WaitEnded();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->complete) << ended->error;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(agents, std::set<std::string>{"Lanyue/" + std::string(kProgramVersion)});
 }
 
 }  // namespace

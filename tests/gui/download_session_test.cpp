@@ -97,5 +97,37 @@ TEST(DownloadSession, AFailedTaskReportsTheEnginesReason) {
     }
 }
 
+// Two windows on one file: the second is refused at once with the window text for it, and the
+// first goes on to the whole file.
+TEST(DownloadSession, ASecondWindowOnTheSameFileIsToldItIsBeingDownloaded) {
+    const std::string body = Body(3 * 1048576 + 5);
+    test::RangeFileServer server(body, {.throttle = [](int64_t) { return int64_t{1048576}; }});
+    test::TempDir dir;
+    EngineRegistry engines;
+    QObject firstView, secondView;
+    SessionDesign design;
+    design.completion = SessionDesign::Completion::Ended;
+    auto* first = new DownloadSession(engines, "CommonDownloadWindow", design, &firstView);
+    auto* second = new DownloadSession(engines, "DriverDownloadWindow", design, &secondView);
+    Seen firstSeen, secondSeen;
+    Watch(*first, firstSeen);
+    Watch(*second, secondSeen);
+    const QString target = QString::fromStdString(dir.File("rom.zip"));
+    first->Start(QString::fromStdString(server.Url()), target);
+    ASSERT_TRUE(WaitFor([&] { return server.BytesSent() > 0; }));
+    second->Start(QString::fromStdString(server.Url()), target);
+    ASSERT_TRUE(WaitFor([&] { return !secondSeen.failures.isEmpty(); }));
+    ASSERT_EQ(secondSeen.failures.size(), 1);
+    EXPECT_EQ(secondSeen.failures[0].toStdString(), "该文件正在下载中");
+    EXPECT_EQ(second->CurrentPhase(), DownloadSession::Phase::Failed);
+
+    server.SetFaults({});
+    ASSERT_TRUE(WaitFor([&] { return firstSeen.completed > 0; }));
+    EXPECT_TRUE(firstSeen.failures.isEmpty());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == QByteArray::fromStdString(body));
+}
+
 }  // namespace
 }  // namespace lanyue

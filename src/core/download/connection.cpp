@@ -5,6 +5,7 @@
 #include "core/download/download_address.h"
 #include "core/download/download_engine.h"
 #include "core/download/engine_task.h"
+#include "core/version.h"
 
 namespace lanyue {
 namespace {
@@ -39,7 +40,7 @@ Connection::Connection(EngineTask& owner, const DownloadTask& options)
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
     // Throttles are per connection: HTTP/2 would fold every range into one of them.
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Lanyue/3.11");
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kProgramUserAgent);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, BufferBytes(options));
     if (options.Timeouts[0] > 0)
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.Timeouts[0]});

@@ -1,5 +1,6 @@
 #include "core/download/disk_flusher.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -15,8 +16,43 @@ DiskFlusher& DiskFlusher::Instance() {
     return *instance;
 }
 
+namespace {
+
+void BlockAllSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+}  // namespace
+
 DiskFlusher::DiskFlusher() {
     std::thread([this] { Loop(); }).detach();
+    std::thread([this] { WritebackLoop(); }).detach();
+}
+
+void DiskFlusher::StartWriteback(int fd, std::shared_ptr<std::atomic<bool>> pending) {
+    {
+        std::lock_guard lock(mutex_);
+        writebacks_.push_back({fd, std::move(pending), {}});
+    }
+    writebackCv_.notify_one();
+}
+
+void DiskFlusher::WritebackLoop() {
+    BlockAllSignals();
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            writebackCv_.wait(lock, [this] { return !writebacks_.empty(); });
+            job = std::move(writebacks_.front());
+            writebacks_.pop_front();
+        }
+        ::sync_file_range(job.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(job.fd);
+        job.pending->store(false);
+    }
 }
 
 void DiskFlusher::Flush(int fd, std::shared_ptr<std::atomic<bool>> pending,
@@ -29,9 +65,7 @@ void DiskFlusher::Flush(int fd, std::shared_ptr<std::atomic<bool>> pending,
 }
 
 void DiskFlusher::Loop() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    BlockAllSignals();
     while (true) {
         Job job;
         {

@@ -11,12 +11,17 @@ namespace lanyue {
 
 enum class CallbackKind : int32_t { SizeKnown = 3, Ended = 4 };
 
+// What a window or the command line says when a download is refused because another task is
+// downloading the same file.
+inline constexpr const char* kFileBusyText = "该文件正在下载中";
+
 // What the engine reports to a window. Called on the engine thread: keep it short.
 struct EngineEvent {
     CallbackKind kind = CallbackKind::SizeKnown;
     int64_t value = 0;      // SizeKnown: file length; Ended: bytes done
     bool complete = false;  // Ended: every announced byte is written and flushed
     std::string error;      // Ended without completion: a one-line reason (UTF-8)
+    bool fileBusy = false;  // Ended: refused at the start, another task is downloading the same file
 };
 
 struct DownloadTask {

@@ -30,7 +30,9 @@ bool DownloadFile::Open(bool fresh, std::string& error) {
     struct stat st {};
     inPlace_ = ::stat(savePath_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
     writePath_ = inPlace_ ? savePath_ : PartialFilePath(savePath_);
-    return file_.Open(writePath_, fresh, error);
+    if (!file_.Open(writePath_, fresh, error)) return false;
+    owned_ = true;
+    return true;
 }
 
 bool DownloadFile::OpenForResume(int64_t length) {
@@ -83,32 +85,39 @@ void DownloadFile::CloseCheckpoints() {
 bool DownloadFile::Complete(int64_t length, bool cut, std::string& error) {
     CloseCheckpoints();
     if (cut && !file_.Truncate(length, error)) return false;
-    if (!file_.Flush(error) || !file_.Close(error)) return false;
-    // One rename puts the whole file in the place of whatever had the name before.
+    if (!file_.Flush(error)) return false;
+    // One rename puts the whole file in the place of whatever had the name before. The file stays
+    // open (and locked) until its control file is gone, so no other task can start on it between.
     if (!inPlace_ && std::rename(writePath_.c_str(), savePath_.c_str()) != 0) {
         error = "cannot rename " + writePath_ + " to " + savePath_ + ": " + std::strerror(errno);
         return false;
     }
     RemoveControlFile(controlPath_);
+    std::string ignored;  // the bytes are on the disk already
+    file_.Close(ignored);
     SyncFolderOf(savePath_);
     return true;
 }
 
 void DownloadFile::KeepForResume(const std::string& controlText) {
     CloseCheckpoints();
+    if (!owned_) return;
     std::string ignored;
     file_.Flush(ignored);
-    file_.Close(ignored);
+    // Written while the file is still locked: a task that takes it over afterwards finds a record
+    // that matches its bytes, and its own start removes it.
     WriteControlFile(controlPath_, controlText);
+    file_.Close(ignored);
 }
 
 void DownloadFile::Discard() {
     CloseCheckpoints();
-    std::string ignored;
-    file_.Close(ignored);
+    if (!owned_) return;
     RemoveControlFile(controlPath_);
     // Never a device or the file of the chosen name: only the download's own partial file.
     if (!inPlace_ && !writePath_.empty()) ::unlink(writePath_.c_str());
+    std::string ignored;
+    file_.Close(ignored);
 }
 
 }  // namespace lanyue

@@ -14,7 +14,9 @@ struct CheckpointGate;
 // A download's bytes on disk through its life: they go to the partial file beside the save path
 // and take the save path's name only once every one of them is on disk, so a file under the chosen
 // name is always complete (and an older file there stays until its replacement is). A save path
-// that is a device or another non-regular file is written in place.
+// that is a device or another non-regular file is written in place. While a task has the partial
+// file open it holds it locked, so a second task for the same file (in this process or another)
+// is refused at once and touches nothing of the first's.
 class DownloadFile {
 public:
     explicit DownloadFile(std::string savePath);
@@ -25,6 +27,8 @@ public:
     bool OpenFresh(std::string& error);
     // Empties the open file for a start from byte 0; its control file no longer applies.
     bool StartAgain(std::string& error);
+    // The last open failed because another task is downloading this file.
+    [[nodiscard]] bool Busy() const { return file_.Busy(); }
 
     bool Reserve(int64_t length, std::string& error) { return file_.Reserve(length, error); }
     bool WriteAt(const char* data, size_t size, int64_t offset, std::string& error) {
@@ -41,7 +45,8 @@ public:
     bool Complete(int64_t length, bool cut, std::string& error);
     // Waits until the bytes are on disk, closes, and writes the control record beside the file.
     void KeepForResume(const std::string& controlText);
-    // Closes; removes the control file and the partial file.
+    // Closes; removes the control file and the partial file. Nothing happens to files this task
+    // never had open.
     void Discard();
 
 private:
@@ -52,6 +57,7 @@ private:
     std::string writePath_;
     std::string controlPath_;
     bool inPlace_ = false;
+    bool owned_ = false;  // the partial file was opened (and locked) by this task
     SaveFile file_;
     std::shared_ptr<CheckpointGate> gate_;
 };

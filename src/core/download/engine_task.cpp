@@ -61,11 +61,20 @@ void EngineTask::Start() {
         const bool sameSource = r.url == options_.Url || !r.etag.empty() || !r.lastModified.empty();
         if (!r.acceptsRanges || r.length <= 0 || !sameSource || scheme_ == "ftp") resume_.reset();
     }
-    if (resume_ && !file_.OpenForResume(resume_->length)) resume_.reset();
+    if (resume_ && !file_.OpenForResume(resume_->length)) {
+        if (file_.Busy()) {
+            RefuseBusyFile();
+            return;
+        }
+        resume_.reset();
+    }
     if (!resume_) {
         std::string error;
         if (!file_.OpenFresh(error)) {
-            Fail(error);
+            if (file_.Busy())
+                RefuseBusyFile();
+            else
+                Fail(error);
             return;
         }
         StartProbe(0);
@@ -423,6 +432,15 @@ void EngineTask::Fail(std::string reason) {
     Emit(CallbackKind::Ended, kept, false, reason);
 }
 
+void EngineTask::RefuseBusyFile() {
+    // The other task's partial file and control file are its own: nothing here touches them.
+    const std::string reason = options_.SavePath + " is being downloaded by another task";
+    state_ = State::Ended;
+    ended_ = true;
+    Log(LogLevel::Warn, "download " + LoggableAddress(options_.Url) + " refused: " + reason);
+    Emit(CallbackKind::Ended, 0, false, reason, true);
+}
+
 void EngineTask::Stop() {
     if (Over()) return;
     const ControlData control = BuildControl();
@@ -483,8 +501,9 @@ void EngineTask::CancelAll() {
     connections_.clear();
 }
 
-void EngineTask::Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error) {
-    events_.push_back(EngineEvent{kind, value, complete, error});
+void EngineTask::Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error,
+                      bool fileBusy) {
+    events_.push_back(EngineEvent{kind, value, complete, error, fileBusy});
 }
 
 void EngineTask::FireEvents() {

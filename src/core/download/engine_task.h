@@ -65,13 +65,15 @@ private:
     void Restart(std::string reason);
     void Finish();
     void Fail(std::string reason);
+    void RefuseBusyFile();
     void KeepForResume(
         const ControlData& control);  // by value: reasons often live in a connection it destroys
     void Remove(Connection& c);
     void CancelAll();
     [[nodiscard]] ControlData BuildControl() const;
     [[nodiscard]] std::string IfRangeValue() const;
-    void Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error);
+    void Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error,
+              bool fileBusy = false);
     void FireEvents();
 
     CURLM* multi_;

@@ -13,6 +13,7 @@
 
 #include "core/download/download_address.h"
 #include "core/text/curl_setup.h"
+#include "core/version.h"
 
 namespace lanyue {
 namespace {
@@ -29,7 +30,7 @@ public:
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Lanyue/3.11");
+        curl_easy_setopt(easy_, CURLOPT_USERAGENT, kProgramUserAgent);
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, OnHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);

@@ -3,6 +3,7 @@
 #include "core/download/disk_flusher.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@
 namespace lanyue {
 
 SaveFile::~SaveFile() {
-    if (fd_ >= 0) ::close(fd_);
+    std::string ignored;
+    Close(ignored);
 }
 
 std::string SaveFile::Reason(const char* what, int err) const {
@@ -22,19 +24,51 @@ std::string SaveFile::Reason(const char* what, int err) const {
 
 bool SaveFile::Open(const std::string& path, bool fresh, std::string& error) {
     path_ = path;
+    busy_ = false;
     if (path.empty()) {
         error = "no file to save to";
         return false;
     }
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC;
-    if (fresh) flags |= O_TRUNC;
-    fd_ = ::open(path.c_str(), flags, 0644);
+    // A file that was renamed or removed between the open and the lock was another task's last
+    // step: open again, whatever now has the name is the one to lock.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error = Reason("create", errno);
+            return false;
+        }
+        struct stat st {};
+        regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        if (!regular_) break;  // devices and pipes are written in place, unlocked
+        // The file is emptied only once it is ours: a refused task leaves the other's bytes alone.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd_);
+            fd_ = -1;
+            if (err == EWOULDBLOCK) {
+                busy_ = true;
+                error = path + " is being downloaded by another task";
+            } else {
+                error = Reason("lock", err);
+            }
+            return false;
+        }
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            break;
+        ::close(fd_);
+        fd_ = -1;
+    }
     if (fd_ < 0) {
-        error = Reason("create", errno);
+        error = Reason("lock", EAGAIN);
         return false;
     }
-    struct stat st {};
-    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    if (fresh && regular_ && ::ftruncate(fd_, 0) != 0) {
+        error = Reason("create", errno);
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     return true;
 }
 
@@ -54,11 +88,15 @@ bool SaveFile::Reserve(int64_t length, std::string& error) {
 
 bool SaveFile::WriteAt(const char* data, size_t size, int64_t offset, std::string& error) {
     unsentBytes_ += static_cast<int64_t>(size);
-    if (unsentBytes_ >= kWritebackBytes && regular_) {
-        // Starts the disk on what is written so far without waiting for it, so the flush that
-        // ends the download finds little left to do.
-        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-        unsentBytes_ = 0;
+    if (unsentBytes_ >= kWritebackBytes && regular_ && !writebackPending_->load()) {
+        // Starts the disk on what is written so far, so the flush that ends the download finds
+        // little left to do. While an earlier start is still queued, it will take these bytes too.
+        const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) {
+            writebackPending_->store(true);
+            DiskFlusher::Instance().StartWriteback(copy, writebackPending_);
+            unsentBytes_ = 0;
+        }
     }
     while (size > 0) {
         const ssize_t n = ::pwrite(fd_, data, size, offset);
@@ -107,6 +145,9 @@ bool SaveFile::Flush(std::string& error) {
 
 bool SaveFile::Close(std::string& error) {
     if (fd_ < 0) return true;
+    // A background flush may still hold a duplicate of the descriptor: the lock belongs to the
+    // open file, so it is given up here, or a resume right after a stop would find it taken.
+    if (regular_) ::flock(fd_, LOCK_UN);
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0 && errno != EINTR) {

@@ -18,8 +18,12 @@ public:
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
 
-    // `fresh` empties an existing file; otherwise its bytes stay for a resume.
+    // `fresh` empties an existing file; otherwise its bytes stay for a resume. A regular file is
+    // held under an exclusive lock while open: when another open file holds it, nothing is changed,
+    // Busy() tells and the call fails. The lock ends with the descriptor, so a killed process
+    // never leaves one behind.
     bool Open(const std::string& path, bool fresh, std::string& error);
+    [[nodiscard]] bool Busy() const { return busy_; }
     // Gives the file its final length and claims the disk space at once, so a full disk shows now.
     bool Reserve(int64_t length, std::string& error);
     bool WriteAt(const char* data, size_t size, int64_t offset, std::string& error);
@@ -42,7 +46,9 @@ private:
     int fd_ = -1;
     int64_t unsentBytes_ = 0;  // written since the disk was last started on the file
     std::shared_ptr<std::atomic<bool>> flushPending_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> writebackPending_ = std::make_shared<std::atomic<bool>>(false);
     bool regular_ = false;
+    bool busy_ = false;
     std::string path_;
 };
 

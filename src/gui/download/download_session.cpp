@@ -175,7 +175,7 @@ void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
     StopProgressTimers();
     emit speedTextChanged(QString::fromUtf8(kPausedSpeedText));
     emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));
-    emit failed(QString::fromStdString(event.error));
+    emit failed(event.fileBusy ? QString::fromUtf8(kFileBusyText) : QString::fromStdString(event.error));
 }
 
 }  // namespace lanyue
