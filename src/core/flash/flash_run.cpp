@@ -139,6 +139,12 @@ std::string ConfirmationText(const PreparedPackage& package, FlashMode mode, con
            "刷机过程中请勿断开手机。";
 }
 
+std::string CardConfirmationText(const PreparedPackage& package, const Phone& phone) {
+    return "即将把 " + FileName(package.path) + " 传送到手机 " + phone.serial + "（" + phone.product +
+           "）的 " + kCardDestination +
+           "，然后重启到 Recovery。\n手机上原有的 update.zip 会被替换；刷机时请保持电量充足。";
+}
+
 FlashResult RunLineFlash(const FlashTools& tools, const PreparedPackage& package, FlashMode mode,
                          const std::string& serial, const FlashCallbacks& callbacks,
                          const std::atomic<bool>* stop) {

@@ -42,6 +42,8 @@ struct FlashCallbacks {
 // and exactly what is erased.
 [[nodiscard]] std::string ConfirmationText(const PreparedPackage& package, FlashMode mode,
                                            const Phone& phone);
+// The same before a card flash: where the package goes and that the phone restarts into recovery.
+[[nodiscard]] std::string CardConfirmationText(const PreparedPackage& package, const Phone& phone);
 
 // Runs the plan of `mode` on the fastboot phone `serial`, one `fastboot -s SERIAL ...` per step
 // in the script's order. The product is asked again first (a different phone may have been
