@@ -92,8 +92,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${LANYUE_HOMEPAGE})
 # Depends: the shared libraries the two programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window font and Qt's own Chinese dialog texts are looked up at run time, not linked.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n")
+# The window font and Qt's own Chinese dialog texts are looked up at run time, not linked;
+# fastboot and adb are run as programs for flashing, and only then.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n, fastboot, adb")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

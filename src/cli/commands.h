@@ -20,5 +20,7 @@ Command AddGetCommand(CLI::App& app);
 Command AddShareCommand(CLI::App& app);
 Command AddForumCommand(CLI::App& app);
 Command AddUpdateCommand(CLI::App& app);
+Command AddDevicesCommand(CLI::App& app);
+Command AddFlashCommand(CLI::App& app);
 
 }  // namespace lanyue::cli

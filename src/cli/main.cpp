@@ -8,13 +8,15 @@
 
 int main(int argc, char** argv) {
     using namespace lanyue;
-    CLI::App app{"lanyue-cli: 澜岳 ROM reader and downloader from a terminal"};
+    CLI::App app{"lanyue-cli: 澜岳 ROM reader, downloader and flasher from a terminal"};
     app.set_version_flag("--version", kProgramVersion);
     app.require_subcommand(1);
     std::vector<cli::Command> commands{cli::AddRomsCommand(app), cli::AddInfoCommand(app),
                                        cli::AddGetCommand(app), cli::AddShareCommand(app),
                                        cli::AddUpdateCommand(app)};
     commands.push_back(cli::AddForumCommand(app));
+    commands.push_back(cli::AddDevicesCommand(app));
+    commands.push_back(cli::AddFlashCommand(app));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -68,6 +68,7 @@ constexpr Key kKeys[] = {
     {"forum_avatar", &Endpoints::forumAvatar},
     {"video_site", &Endpoints::videoSite},
     {"video_player_path", &Endpoints::videoPlayerPath},
+    {"flash_network_phones", &Endpoints::flashNetworkPhones},
 };
 
 std::mutex gMutex;

@@ -68,6 +68,10 @@ struct Endpoints {
     std::string forumAvatar = "http://avatar.";          // forum_avatar
     std::string videoSite = "https://player.youku.com";  // video_site
     std::string videoPlayerPath = "/embed/{id}";         // video_player_path
+
+    // Phones reached over the network, listed beside the USB ones: comma-separated serials,
+    // "tcp:HOST:PORT" for fastboot mode, "HOST:PORT" for adb mode (connected with adb connect).
+    std::string flashNetworkPhones;  // flash_network_phones
 };
 
 // The video site's player page of one video: video_site + video_player_path with "{id}"

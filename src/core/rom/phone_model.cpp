@@ -1,5 +1,7 @@
 #include "core/rom/phone_model.h"
 
+#include "core/text/strings.h"
+
 namespace lanyue {
 namespace {
 
@@ -35,6 +37,8 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[0].entrySource = EntrySource::ListPage;
     m[0].clearsMissing = {true, true};
     m[0].noRomMessage = {false, false};
+    m[0].cardDeviceFields = {"MI1S"};
+    m[0].deviceNames = {"mione_plus", "mione"};
 
     m[1].id = "mi2";
     m[1].name = "小米2";
@@ -49,6 +53,8 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[1].entrySource = EntrySource::ListPage;
     m[1].clearsMissing = {false, false};
     m[1].noRomMessage = {false, false};
+    m[1].cardDeviceFields = {"MI2", "MI2S"};
+    m[1].deviceNames = {"aries"};
 
     m[2].id = "mi2a";
     m[2].name = "小米2A";
@@ -63,6 +69,8 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[2].entrySource = EntrySource::ListPage;
     m[2].clearsMissing = {false, false};
     m[2].noRomMessage = {false, false};
+    m[2].cardDeviceFields = {"MI2A"};
+    m[2].deviceNames = {"taurus"};
 
     m[3].id = "mi3";
     m[3].name = "小米3";
@@ -78,6 +86,8 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[3].clearsMissing = {true, true};
     m[3].noRomMessage = {false, true};
     m[3].shrinksAfter5s = true;
+    m[3].cardDeviceFields = {"MI3"};
+    m[3].deviceNames = {"cancro", "pisces"};
 
     m[4].id = "redmi-cm";
     m[4].name = "红米";
@@ -92,12 +102,17 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[4].entrySource = EntrySource::InfoPage;
     m[4].clearsMissing = {true, true};
     m[4].noRomMessage = {true, false};
+    // The 红米 packages carry the model number; its phones report the same as their device.
+    m[4].cardDeviceFields = {"HM2013022"};
+    m[4].deviceNames = {"hm2013022"};
 
     m[5] = m[4];
     m[5].id = "redmi-cu";
     m[5].caption = "红米手机（联通）";
     m[5].listPath = {"/list-169-1-6-11-1-1", "/list-169-1-6-11-1-2"};
     m[5].keyPrefix = "红米联通";
+    m[5].cardDeviceFields = {"HM2013023"};
+    m[5].deviceNames = {"hm2013023"};
     return m;
 }
 
@@ -111,6 +126,14 @@ const std::array<PhoneModel, 6>& PhoneModels() {
 const PhoneModel* FindPhoneModel(const std::string& id) {
     for (const auto& model : PhoneModels())
         if (model.id == id) return &model;
+    return nullptr;
+}
+
+const PhoneModel* FindModelByCardDevice(const std::string& deviceField) {
+    const std::string field = AsciiLower(deviceField);
+    for (const auto& model : PhoneModels())
+        for (const auto& known : model.cardDeviceFields)
+            if (AsciiLower(known) == field) return &model;
     return nullptr;
 }
 

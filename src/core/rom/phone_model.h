@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace lanyue {
 
@@ -25,11 +26,17 @@ struct PhoneModel {
     std::array<bool, 2> clearsMissing{};
     std::array<bool, 2> noRomMessage{};
     bool shrinksAfter5s = false;
+    // Flashing: the DEVICE fields of the model's recovery package names (miui_<DEVICE>_...) and
+    // the names its phones report as ro.product.device / fastboot's product (lower case).
+    std::vector<std::string> cardDeviceFields;
+    std::vector<std::string> deviceNames;
 };
 
 // The six models, in main-window order: 小米1/1S, 小米2/2S, 小米2A, 小米3, 红米（移动）, 红米（联通）.
 [[nodiscard]] const std::array<PhoneModel, 6>& PhoneModels();
 [[nodiscard]] const PhoneModel* FindPhoneModel(const std::string& id);
+// The model whose recovery packages carry `deviceField` (case-insensitive); null when none does.
+[[nodiscard]] const PhoneModel* FindModelByCardDevice(const std::string& deviceField);
 
 struct ChannelInfo {
     std::string latestPrefix;  // "最新开发版：" / "最新稳定版："

@@ -1,0 +1,184 @@
+#include "core/flash/flash_package.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "core/flash/card_package.h"
+#include "core/text/strings.h"
+
+namespace lanyue {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::regex& LineName() {
+    static const std::regex& p = *new std::regex(R"(([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*?)_images_[^/]*\.tgz)");
+    return p;
+}
+
+const std::regex& CardName() {
+    static const std::regex& p = *new std::regex(R"(miui_([A-Za-z0-9]+)_[^/]*\.zip)");
+    return p;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string RealPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// The folder that holds the scripts: the unpacked folder itself, or its only folder (the maker
+// packs everything under <codename>_images_<version>_<android>/).
+std::string ScriptFolder(const std::string& unpacked) {
+    for (const auto& mode : FlashModes())
+        if (IsRegularFile(unpacked + "/" + mode.script)) return unpacked;
+    std::string only;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(unpacked, error)) {
+        if (!only.empty()) return unpacked;
+        if (!item.is_directory() || item.is_symlink()) return unpacked;
+        only = item.path().string();
+    }
+    return only.empty() ? unpacked : only;
+}
+
+// Reads the plans of the scripts present into `package`; a refusal text when one is refused.
+std::string ReadPlans(PreparedPackage& package) {
+    const std::string realRoot = RealPath(package.root);
+    for (const auto& mode : FlashModes()) {
+        const std::string script = package.root + "/" + mode.script;
+        struct stat info {};
+        if (::lstat(script.c_str(), &info) != 0) continue;
+        if (!S_ISREG(info.st_mode))
+            return std::string("刷机脚本不是普通文件，已拒绝此刷机包：") + mode.script;
+        PlanReading reading = ReadFlashPlan(ReadSmallFile(script));
+        if (!reading.plan) return reading.refusal + "（" + mode.script + "）";
+        if (!package.product.empty() && AsciiLower(package.product) != AsciiLower(reading.plan->product))
+            return "刷机脚本注明的机型互不相同，已拒绝此刷机包";
+        package.product = reading.plan->product;
+        for (const auto& step : reading.plan->steps) {
+            if (step.kind != FlashStep::Kind::Flash) continue;
+            const std::string image = RealPath(package.root + "/" + step.image);
+            if (image.empty() || !IsRegularFile(image)) return "刷机包缺少镜像文件：" + step.image;
+            if (realRoot.empty() || image.compare(0, realRoot.size() + 1, realRoot + "/") != 0)
+                return "刷机包中的镜像指向包外，已拒绝此刷机包：" + step.image;
+        }
+        package.plans[mode.mode] = std::move(*reading.plan);
+    }
+    if (package.plans.empty()) return "刷机包中没有刷机脚本（flash_all.sh 等），已拒绝此刷机包";
+    for (FlashMode keepsMost : {FlashMode::KeepData, FlashMode::KeepStorage, FlashMode::All}) {
+        if (package.plans.count(keepsMost)) {
+            package.defaultMode = keepsMost;
+            break;
+        }
+    }
+    return {};
+}
+
+std::string UnpackParent(const std::string& packagePath, const PrepareOptions& options) {
+    std::string parent = fs::path(packagePath).parent_path().string();
+    if (parent.empty()) parent = ".";
+    if (::access(parent.c_str(), W_OK | X_OK) == 0) return parent;
+    return options.fallbackParent.empty() ? CacheFolder() : options.fallbackParent;
+}
+
+}  // namespace
+
+PackageName ReadPackageName(const std::string& pathOrName) {
+    PackageName name;
+    const std::string file = fs::path(pathOrName).filename().string();
+    std::smatch match;
+    if (std::regex_match(file, match, LineName())) {
+        name.kind = PackageKind::Line;
+        name.device = match[1].str();
+    } else if (std::regex_match(file, match, CardName())) {
+        name.kind = PackageKind::Card;
+        name.device = match[1].str();
+    }
+    if (name.kind != PackageKind::Unknown) name.md5Fragment = PackageMd5Fragment(file);
+    return name;
+}
+
+std::string CacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
+    std::string folder = base + "/lanyue";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& options) {
+    PreparedPackage package;
+    package.path = path;
+    package.name = ReadPackageName(path);
+    if (package.name.kind == PackageKind::Unknown) {
+        package.verdict = Refusal(
+            "无法识别的刷机包：线刷包应为 <机型>_images_<版本>_….tgz，卡刷包应为 miui_<机型>_<版本>_….zip");
+        return package;
+    }
+    if (!IsRegularFile(path)) {
+        package.verdict = Refusal("无法读取刷机包：" + path);
+        return package;
+    }
+    if (package.name.md5Fragment) {
+        const DigestCheck check =
+            VerifyPackageDigest(path, *package.name.md5Fragment, options.digestProgress);
+        switch (check.verdict) {
+            case DigestVerdict::Passed:
+                package.digestText = kDigestPassedText;
+                break;
+            case DigestVerdict::Failed:
+                package.verdict = {FlashOutcome::DigestMismatch, kDigestFailedText, {}};
+                return package;
+            case DigestVerdict::Cancelled:
+                package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
+                return package;
+            case DigestVerdict::Unreadable:
+                package.verdict = Refusal("无法读取刷机包：" + path);
+                return package;
+        }
+    }
+
+    if (package.name.kind == PackageKind::Card) {
+        if (std::string why = CheckCardZip(path); !why.empty()) package.verdict = Refusal(why);
+        return package;
+    }
+
+    Unpacking unpacking = UnpackPackage(path, UnpackParent(path, options));
+    if (!unpacking.folder) {
+        package.verdict = Refusal(unpacking.refusal);
+        return package;
+    }
+    package.unpacked = std::move(unpacking.folder);
+    package.root = ScriptFolder(package.unpacked->Path());
+    if (std::string why = ReadPlans(package); !why.empty()) {
+        package.plans.clear();
+        package.defaultMode.reset();
+        package.unpacked.reset();  // nothing unpacked is used after a refusal
+        package.root.clear();
+        package.verdict = Refusal(why);
+    }
+    return package;
+}
+
+}  // namespace lanyue

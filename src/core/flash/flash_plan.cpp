@@ -1,0 +1,175 @@
+#include "core/flash/flash_plan.h"
+
+#include <regex>
+
+#include "core/text/strings.h"
+
+namespace lanyue {
+namespace {
+
+const std::array<FlashModeInfo, 3> kModes{{
+    {FlashMode::All, "all", "flash_all.sh", "全部清除",
+     "清除手机上的全部数据和内部存储（照片、音乐、下载的文件都会清除）"},
+    {FlashMode::KeepStorage, "keep-storage", "flash_all_except_storage.sh", "保留内部存储",
+     "清除应用和数据（联系人、短信、设置），保留内部存储中的文件"},
+    {FlashMode::KeepData, "keep-data", "flash_all_except_data_storage.sh", "保留数据和内部存储",
+     "只更新系统，保留应用、数据和内部存储"},
+}};
+
+// Partition names as fastboot takes them; nothing a shell would read differently.
+constexpr const char* kName = R"([A-Za-z0-9_.-]+)";
+
+// Never destroyed, as the other readers' patterns: a check on a worker may outlive statics.
+const std::regex& Pattern(const std::string& text) {
+    return *new std::regex(text);
+}
+
+const std::regex& ProductLine() {
+    static const std::regex& p =
+        Pattern(R"re(fastboot +\$\* +getvar +product +2>&1 *\| *grep +"\^product: \*([A-Za-z0-9_]+)\$?")re");
+    return p;
+}
+
+const std::regex& MismatchLine() {
+    static const std::regex& p =
+        Pattern(R"re(if +\[ +\$\? +-ne +0 +\] *; *then +echo +"[^"`$\\]*" *; *exit +1 *; *fi)re");
+    return p;
+}
+
+const std::regex& FastbootLine() {
+    static const std::regex& p = Pattern(R"(fastboot +\$\* +(.*))");
+    return p;
+}
+
+const std::regex& FlashArguments() {
+    static const std::regex& p =
+        Pattern(std::string("flash +(") + kName + R"() +`dirname +\$0`/(images/[^ ]+))");
+    return p;
+}
+
+const std::regex& EraseArguments() {
+    static const std::regex& p = Pattern(std::string("erase +(") + kName + ")");
+    return p;
+}
+
+// An image path: below images/, plain names, no "..", nothing a shell expands.
+bool SafeImagePath(const std::string& path) {
+    static const std::regex& p = Pattern(R"(images/[A-Za-z0-9_.+-]+(/[A-Za-z0-9_.+-]+)*)");
+    if (!std::regex_match(path, p)) return false;
+    for (const auto& part : SplitItems(path, "/"))
+        if (part == "." || part == "..") return false;
+    return true;
+}
+
+std::string Refused(const std::string& line) {
+    return "刷机脚本含有不允许的命令，已拒绝此刷机包：" + line;
+}
+
+}  // namespace
+
+const std::array<FlashModeInfo, 3>& FlashModes() {
+    return kModes;
+}
+
+const FlashModeInfo& InfoOf(FlashMode mode) {
+    return kModes[static_cast<size_t>(mode)];
+}
+
+std::optional<FlashMode> ParseFlashMode(std::string_view id) {
+    for (const auto& info : kModes)
+        if (id == info.id) return info.mode;
+    return std::nullopt;
+}
+
+std::vector<std::string> FlashStep::Arguments(const std::string& packageRoot) const {
+    switch (kind) {
+        case Kind::Flash:
+            return {"flash", partition, packageRoot + "/" + image};
+        case Kind::Erase:
+            return {"erase", partition};
+        case Kind::Reboot:
+            return {"reboot"};
+        case Kind::RebootBootloader:
+            return {"reboot-bootloader"};
+    }
+    return {};
+}
+
+std::string FlashStep::Describe() const {
+    switch (kind) {
+        case Kind::Flash:
+            return "刷入 " + partition + "（" + image + "）";
+        case Kind::Erase:
+            return "清除 " + partition;
+        case Kind::Reboot:
+            return "重启手机";
+        case Kind::RebootBootloader:
+            return "重启到 fastboot 模式";
+    }
+    return {};
+}
+
+PlanReading ReadFlashPlan(std::string_view scriptText) {
+    PlanReading reading;
+    FlashPlan plan;
+    bool productSeen = false;
+    for (std::string raw : SplitItems(scriptText, "\n")) {
+        const std::string line = TrimBlanks(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::smatch match;
+        if (std::regex_match(line, match, ProductLine())) {
+            if (productSeen && AsciiLower(match[1].str()) != AsciiLower(plan.product)) {
+                reading.refusal = "刷机脚本中的机型不一致，已拒绝此刷机包：" + line;
+                return reading;
+            }
+            plan.product = match[1].str();
+            productSeen = true;
+            continue;
+        }
+        if (std::regex_match(line, MismatchLine())) continue;
+        if (!std::regex_match(line, match, FastbootLine())) {
+            reading.refusal = Refused(line);
+            return reading;
+        }
+        const std::string arguments = TrimBlanks(match[1].str());
+        FlashStep step;
+        if (std::regex_match(arguments, match, FlashArguments())) {
+            if (!SafeImagePath(match[2].str())) {
+                reading.refusal = "刷机脚本要刷入 images/ 以外的文件，已拒绝此刷机包：" + line;
+                return reading;
+            }
+            step.kind = FlashStep::Kind::Flash;
+            step.partition = match[1].str();
+            step.image = match[2].str();
+        } else if (std::regex_match(arguments, match, EraseArguments())) {
+            step.kind = FlashStep::Kind::Erase;
+            step.partition = match[1].str();
+        } else if (arguments == "reboot") {
+            step.kind = FlashStep::Kind::Reboot;
+        } else if (arguments == "reboot-bootloader") {
+            step.kind = FlashStep::Kind::RebootBootloader;
+        } else {
+            reading.refusal = arguments.rfind("flash ", 0) == 0
+                                  ? "刷机脚本要刷入 images/ 以外的文件，已拒绝此刷机包：" + line
+                                  : Refused(line);
+            return reading;
+        }
+        if (!productSeen) {
+            reading.refusal = "刷机脚本在核对机型之前就要写入手机，已拒绝此刷机包：" + line;
+            return reading;
+        }
+        plan.steps.push_back(std::move(step));
+    }
+    if (!productSeen) {
+        reading.refusal = "刷机脚本没有注明适用机型，已拒绝此刷机包";
+        return reading;
+    }
+    if (plan.steps.empty()) {
+        reading.refusal = "刷机脚本没有任何刷机步骤，已拒绝此刷机包";
+        return reading;
+    }
+    reading.plan = std::move(plan);
+    return reading;
+}
+
+}  // namespace lanyue

@@ -1,0 +1,267 @@
+// Flashing onto the test phones with Debian's real fastboot and adb.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/config/endpoints.h"
+#include "core/flash/flash_run.h"
+#include "core/flash/phones.h"
+#include "support/flash_packages.h"
+#include "support/temp_dir.h"
+#include "support/test_phones.h"
+
+namespace lanyue {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string> kImages{{"boot.img", std::string(3000, 'B') + "boot-end"},
+                                                 {"system.img", std::string(150000, 'S') + "system-end"}};
+
+std::map<std::string, std::string> Scripts(const std::string& product = "aries") {
+    return test::MakerScripts(product, {{"boot", "boot.img"}, {"system", "system.img"}});
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Nothing that writes reached the phone.
+bool NothingWritten(const test::FastbootTestPhone& phone) {
+    for (const auto& command : phone.Commands())
+        if (command.rfind("getvar:", 0) != 0) return false;
+    return true;
+}
+
+class LineFlash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools_ = FindFlashTools();
+        ASSERT_FALSE(tools_.fastboot.empty()) << "fastboot is installed by scripts/setup";
+    }
+    PreparedPackage Prepare(const std::map<std::string, std::string>& scripts, bool rightMd5 = true) {
+        return PreparePackage(
+            test::WriteLinePackage(dir_.Path().string(), "aries", scripts, kImages, rightMd5));
+    }
+
+    FlashTools tools_;
+    test::TempDir dir_;
+};
+
+TEST_F(LineFlash, EachModeInTheScriptsOrderWithTheImageBytes) {
+    const PreparedPackage package = Prepare(Scripts());
+    ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
+    struct Case {
+        FlashMode mode;
+        std::vector<std::string> erased;
+    };
+    for (const Case& c : {Case{FlashMode::All, {"userdata", "storage"}},
+                          Case{FlashMode::KeepStorage, {"userdata"}}, Case{FlashMode::KeepData, {"cache"}}}) {
+        test::FastbootTestPhone phone({{"product", "ARIES"}});  // compared ignoring case
+        std::vector<StepProgress> seen;
+        FlashCallbacks callbacks;
+        callbacks.progress = [&](const StepProgress& p) { seen.push_back(p); };
+        const FlashResult result = RunLineFlash(tools_, package, c.mode, phone.Serial(), callbacks);
+        ASSERT_TRUE(result.Ok()) << InfoOf(c.mode).id << ": " << result.message;
+        EXPECT_EQ(phone.FlashOrder(), (std::vector<std::string>{"boot", "system"})) << InfoOf(c.mode).id;
+        EXPECT_EQ(phone.Flashed().at("boot"), kImages.at("boot.img"));
+        EXPECT_EQ(phone.Flashed().at("system"), kImages.at("system.img"));
+        EXPECT_EQ(phone.Erased(), c.erased) << InfoOf(c.mode).id;
+        EXPECT_TRUE(phone.Rebooted());
+
+        std::vector<int> finished;
+        for (const auto& p : seen)
+            if (p.finished) finished.push_back(p.index);
+        const int count = static_cast<int>(c.erased.size()) + 3;
+        ASSERT_EQ(static_cast<int>(finished.size()), count);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(finished[i], i + 1);
+        const auto system =
+            std::find_if(seen.begin(), seen.end(), [](auto& p) { return p.finished && p.index == 2; });
+        EXPECT_EQ(system->partition, "system");
+        EXPECT_EQ(system->bytesTotal, static_cast<int64_t>(kImages.at("system.img").size()));
+        EXPECT_EQ(system->bytesSent, system->bytesTotal);
+    }
+}
+
+TEST_F(LineFlash, ProductMismatchWritesNothing) {
+    const PreparedPackage package = Prepare(Scripts());
+    test::FastbootTestPhone phone({{"product", "cancro"}});
+    const FlashResult result = RunLineFlash(tools_, package, FlashMode::All, phone.Serial());
+    EXPECT_EQ(result.outcome, FlashOutcome::Refused);
+    EXPECT_NE(result.message.find("aries"), std::string::npos);
+    EXPECT_NE(result.message.find("cancro"), std::string::npos);
+    EXPECT_TRUE(NothingWritten(phone));
+}
+
+TEST_F(LineFlash, UnsafePackagesWriteNothing) {
+    auto forbidden = Scripts();
+    forbidden["flash_all.sh"] =
+        test::MakerScript("aries", {"flash boot `dirname $0`/images/boot.img", "oem unlock"});
+    PreparedPackage refused = Prepare(forbidden);
+
+    test::TempDir escapeDir;
+    const std::string escaping = escapeDir.File("aries_images_JLB22.0_4.1_cn.tgz");
+    test::WriteTgz(escaping, {{"top/flash_all.sh", Scripts().at("flash_all.sh")},
+                              {"top/images/boot.img", "b"},
+                              {"top/images/system.img", "s"},
+                              {"top/../../escaped.img", "x"}});
+
+    struct Case {
+        const char* what;
+        PreparedPackage package;
+        FlashOutcome outcome;
+    };
+    const std::vector<Case> cases{{"forbidden script line", refused, FlashOutcome::Refused},
+                                  {"escaping entry", PreparePackage(escaping), FlashOutcome::Refused},
+                                  {"wrong md5", Prepare(Scripts(), false), FlashOutcome::DigestMismatch}};
+    for (const auto& c : cases) {
+        test::FastbootTestPhone phone({{"product", "aries"}});
+        const FlashResult result = RunLineFlash(tools_, c.package, FlashMode::All, phone.Serial());
+        EXPECT_EQ(result.outcome, c.outcome) << c.what << ": " << result.message;
+        EXPECT_TRUE(phone.Commands().empty()) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(escapeDir.File("escaped.img")));
+    EXPECT_FALSE(fs::exists(escapeDir.Path().parent_path() / "escaped.img"));
+}
+
+TEST_F(LineFlash, AFailedStepStopsTheRun) {
+    const PreparedPackage package = Prepare(Scripts());
+    test::FastbootTestPhone phone({{"product", "aries"}});
+    phone.FailCommand("flash:system", "Partition flashing is not allowed");
+    std::string output;
+    FlashCallbacks callbacks;
+    callbacks.output = [&](std::string_view line) { output += std::string(line) + "\n"; };
+    const FlashResult result = RunLineFlash(tools_, package, FlashMode::All, phone.Serial(), callbacks);
+    EXPECT_EQ(result.outcome, FlashOutcome::StepFailed);
+    EXPECT_NE(result.toolMessage.find("Partition flashing is not allowed"), std::string::npos)
+        << result.toolMessage;
+    EXPECT_NE(result.message.find("第 2 步"), std::string::npos) << result.message;
+    EXPECT_EQ(phone.FlashOrder(), std::vector<std::string>{"boot"});
+    EXPECT_TRUE(phone.Erased().empty());
+    EXPECT_FALSE(phone.Rebooted());
+    EXPECT_NE(output.find("$ fastboot -s " + phone.Serial() + " flash system"), std::string::npos) << output;
+    EXPECT_EQ(output.find("erase"), std::string::npos) << "no later step ran";
+}
+
+TEST_F(LineFlash, AStopLetsTheRunningStepEnd) {
+    const PreparedPackage package = Prepare(Scripts());
+    test::FastbootTestPhone phone({{"product", "aries"}});
+    std::atomic<bool> stop{false};
+    FlashCallbacks callbacks;
+    // Asked while the first step runs: it still ends, and nothing after it starts.
+    callbacks.progress = [&](const StepProgress& p) {
+        if (p.index == 1) stop = true;
+    };
+    const FlashResult result =
+        RunLineFlash(tools_, package, FlashMode::KeepData, phone.Serial(), callbacks, &stop);
+    EXPECT_EQ(result.outcome, FlashOutcome::Stopped);
+    EXPECT_EQ(phone.FlashOrder(), std::vector<std::string>{"boot"});
+    EXPECT_EQ(phone.Flashed().at("boot"), kImages.at("boot.img"));
+    EXPECT_TRUE(phone.Erased().empty());
+}
+
+TEST_F(LineFlash, APhoneThatDoesNotAnswer) {
+    const PreparedPackage package = Prepare(Scripts());
+    int port;
+    {
+        test::FastbootTestPhone gone({{"product", "aries"}});
+        port = gone.Port();
+    }
+    const FlashResult result =
+        RunLineFlash(tools_, package, FlashMode::All, "tcp:127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(result.outcome, FlashOutcome::NoPhone) << result.message;
+}
+
+TEST(CardFlash, PushThenRecovery) {
+    const FlashTools tools = FindFlashTools();
+    ASSERT_FALSE(tools.adb.empty());
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::TempDir dir;
+    const PreparedPackage package = PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI2S"));
+    ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
+
+    test::AdbTestPhone phone({{"ro.product.device", "aries"}});
+    std::vector<StepProgress> seen;
+    FlashCallbacks callbacks;
+    callbacks.progress = [&](const StepProgress& p) { seen.push_back(p); };
+    const FlashResult result = RunCardFlash(tools, package, phone.Serial(), callbacks);
+    ASSERT_TRUE(result.Ok()) << result.message;
+    EXPECT_NE(result.message.find("将 update.zip 安装至系统一"), std::string::npos);
+    EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), Slurp(package.path));
+    EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().finished);
+    EXPECT_EQ(seen.back().index, 3);
+}
+
+TEST(CardFlash, WrongDeviceAndFailedPush) {
+    const FlashTools tools = FindFlashTools();
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::TempDir dir;
+    {
+        const PreparedPackage mi3 = PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI3"));
+        test::AdbTestPhone phone({{"ro.product.device", "aries"}});
+        const FlashResult result = RunCardFlash(tools, mi3, phone.Serial());
+        EXPECT_EQ(result.outcome, FlashOutcome::Refused);
+        EXPECT_NE(result.message.find("MI3"), std::string::npos);
+        EXPECT_NE(result.message.find("aries"), std::string::npos);
+        EXPECT_TRUE(phone.Files().empty());
+        EXPECT_TRUE(phone.Reboots().empty());
+    }
+    {
+        const PreparedPackage unknown = PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI9"));
+        test::AdbTestPhone phone({{"ro.product.device", "aries"}});
+        const FlashResult result = RunCardFlash(tools, unknown, phone.Serial());
+        EXPECT_EQ(result.outcome, FlashOutcome::Refused);
+        EXPECT_NE(result.message.find("MI9"), std::string::npos);
+        EXPECT_TRUE(phone.Files().empty());
+    }
+    {
+        const PreparedPackage mi2 = PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI2"));
+        test::AdbTestPhone phone({{"ro.product.device", "aries"}});
+        phone.FailPush("No space left on device");
+        const FlashResult result = RunCardFlash(tools, mi2, phone.Serial());
+        EXPECT_EQ(result.outcome, FlashOutcome::StepFailed);
+        EXPECT_NE(result.toolMessage.find("No space left on device"), std::string::npos)
+            << result.toolMessage;
+        EXPECT_TRUE(phone.Reboots().empty()) << "no reboot after a failed push";
+    }
+}
+
+TEST(FindPhones, ListsTheNetworkPhonesWithTheirProducts) {
+    const FlashTools tools = FindFlashTools();
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::FastbootTestPhone fastbootPhone({{"product", "aries"}});
+    test::AdbTestPhone adbPhone({{"ro.product.device", "cancro"}});
+    Endpoints endpoints;
+    endpoints.flashNetworkPhones = fastbootPhone.Serial() + ", " + adbPhone.Serial();
+    SetActiveEndpoints(endpoints);
+    const std::vector<Phone> phones = FindPhones(tools);
+    SetActiveEndpoints({});
+
+    auto find = [&](const std::string& serial) {
+        return std::find_if(phones.begin(), phones.end(), [&](const Phone& p) { return p.serial == serial; });
+    };
+    const auto fastboot = find(fastbootPhone.Serial());
+    ASSERT_NE(fastboot, phones.end());
+    EXPECT_EQ(fastboot->mode, PhoneMode::Fastboot);
+    EXPECT_EQ(fastboot->product, "aries");
+    const auto adb = find(adbPhone.Serial());
+    ASSERT_NE(adb, phones.end());
+    EXPECT_EQ(adb->mode, PhoneMode::Adb);
+    EXPECT_EQ(adb->state, "device");
+    EXPECT_EQ(adb->product, "cancro");
+    EXPECT_TRUE(NothingWritten(fastbootPhone));
+}
+
+}  // namespace
+}  // namespace lanyue
