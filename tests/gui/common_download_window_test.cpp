@@ -909,7 +909,7 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
         complete->DownloadAgainButton()->click();
         EXPECT_TRUE(WaitFor([&] { return complete.isNull() || !complete->isVisible(); }));
         ASSERT_EQ(host.saveDialogs.size(), dialogsBefore + 1);
-        EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update");
+        EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update.zip");
         EXPECT_EQ(state.handOff.url, url);
         CommonDownloadWindow* again = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
