@@ -159,7 +159,7 @@ TEST(SoftwareMenu, TwoGroupsOfFiveAndTwoItems) {
     }
     EXPECT_EQ(groups[0].items[4].action, MenuAction::Message);
     EXPECT_EQ(std::string(groups[0].items[4].messageTitle), "错误");
-    EXPECT_EQ(groups[0].items[4].messageFlags, 0);
+    EXPECT_EQ(groups[0].items[4].messageFlags, 16);  // an error: the error icon
     EXPECT_EQ(groups[1].items[0].action, MenuAction::Apk);
     const SoftwareMenuItem& developing = groups[1].items[1];
     EXPECT_EQ(developing.action, MenuAction::Message);

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "gui/host/app_state.h"
 #include "gui/rom/model_rom_window.h"
 #include "scripted_host.h"
+#include "silent_server.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "wait_for.h"
@@ -91,7 +93,29 @@ protected:
                 res.status = 404;
                 return;
             }
-            res.set_content(package, "application/zip");
+            res.set_content_provider(
+                package.size(), "application/zip",
+                [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                    const size_t chunk = std::min<size_t>(length, 16384);
+                    std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros.load()));
+                    return sink.write(package.data() + offset, chunk);
+                });
+        });
+        // The package until about half of it has gone out, then nothing more: running answers
+        // break off and every later request is refused.
+        server.http.Get("/rom/breaks.zip", [this](const httplib::Request&, httplib::Response& res) {
+            if (served >= kPackageSize / 2) {
+                res.status = 404;
+                return;
+            }
+            res.set_content_provider(package.size(), "application/zip",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (served >= kPackageSize / 2) return false;
+                                         const size_t chunk = std::min<size_t>(length, 16384);
+                                         if (!sink.write(package.data() + offset, chunk)) return false;
+                                         served += chunk;
+                                         return true;
+                                     });
         });
         server.http.set_keep_alive_timeout(1);  // lets the server stop quickly
         server.Start();
@@ -321,6 +345,132 @@ TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
     }
 }
 
+// A download that ends while "确定要中止下载吗" is open: the window stays until the answer,
+// a Yes stops nothing and says so, and the completion is shown after the answer.
+TEST_F(CommonDownloadWindowTest, ADownloadEndingUnderTheStopQuestionCompletesAfterTheAnswer) {
+    for (int answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
+        pauseMicros = 20000;
+        served = 0;
+        host.messages.clear();
+        const QString target = Target(answer == Answer::Yes ? "yes.zip" : "no.zip");
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
+        QPointer<DownloadCompleteWindow> complete;
+        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+            complete = w;
+            w->show();
+        });
+        ASSERT_TRUE(WaitFor([&] { return served > 100000; }));
+
+        bool windowStayed = false;
+        bool completionWaited = false;
+        host.messageAnswers = {answer};
+        host.onMessage = [&](const test::ScriptedHost::Message& message) {
+            if (message.text != "确定要中止下载吗") return;
+            host.onMessage = nullptr;
+            // The person leaves the box open until the download has ended and passed its test.
+            pauseMicros = 0;
+            WaitFor([&] {
+                return window.isNull() || window->CurrentPhase() == CommonDownloadWindow::Phase::Completed;
+            });
+            RunEventsFor(100);
+            windowStayed = !window.isNull() && window->isVisible();
+            completionWaited = complete.isNull();
+        };
+        Button(window, "按钮4")->click();
+        EXPECT_TRUE(windowStayed);
+        EXPECT_TRUE(completionWaited);
+        ASSERT_TRUE(WaitFor([&] { return !complete.isNull(); }));
+        EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
+        ASSERT_EQ(host.messages.size(), answer == Answer::Yes ? 3u : 2u);
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(host.messages[2].text, "下载已完成，无需中止");
+            EXPECT_EQ(host.messages[2].flags, MessageFlags::Information);
+            EXPECT_EQ(host.messages[2].title, "提示");
+        }
+        EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
+        EXPECT_EQ(state.lastDownloadPath, target);
+        delete complete.data();
+    }
+}
+
+// A finished package at the chosen path stays whole until its replacement is: closing the
+// window half-way leaves it as it was, beside the partial file.
+TEST_F(CommonDownloadWindowTest, AFinishedFileStaysUntilItsReplacementIsWhole) {
+    const QString target = Target("MI2_3.11.22_update.zip");
+    const QByteArray finished(kPackageSize - 777, 'f');
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(finished);
+    }
+    pauseMicros = 30000;
+    host.savePaths = {target};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl(), "MI2_3.11.22_update");
+    ASSERT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(host.saveDialogs[0].fileName, "MI2_3.11.22_update.zip");
+    ASSERT_TRUE(WaitFor([&] { return served > 200000 && QFile::exists(target + ".part"); }));
+    EXPECT_TRUE(ReadAll(target) == finished);
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(ReadAll(target) == finished);
+
+    // Downloaded again to the same name (starting over): replaced only once whole.
+    pauseMicros = 0;
+    host.savePaths = {target};
+    host.messageAnswers = {Answer::Ok, Answer::No};
+    QPointer<CommonDownloadWindow> again = OpenFor(PackageUrl(), "MI2_3.11.22_update");
+    bool completed = false;
+    again->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        completed = true;
+        delete w;
+    });
+    ASSERT_TRUE(WaitFor([&] { return completed; }));
+    EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
+    EXPECT_FALSE(QFile::exists(target + ".part"));
+}
+
+// A typed name with a dot gets its extension after the dialog has closed; an existing file of
+// that name is asked about here. No goes back to the dialog, offering the full name.
+TEST_F(CommonDownloadWindowTest, TheOverwriteQuestionIsAboutTheNameThatIsWritten) {
+    const QString written = Target("MI2_3.11.22_update.zip");
+    {
+        QFile old(written);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("finished");
+    }
+    const QString other = Target("other.zip");
+    host.savePaths = {Target("MI2_3.11.22_update"), other};
+    host.messageAnswers = {Answer::Ok, Answer::No};
+    QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl(), "MI2_3.11.22_update");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text, "MI2_3.11.22_update.zip 已存在，要替换吗？");
+    EXPECT_EQ(host.messages[1].flags, MessageFlags::YesNo);
+    ASSERT_EQ(host.saveDialogs.size(), 2u);
+    EXPECT_EQ(host.saveDialogs[1].fileName, "MI2_3.11.22_update.zip");
+    EXPECT_EQ(window->Session().SavePath(), other);
+    EXPECT_EQ(ReadAll(written), "finished");
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+
+    // Yes keeps the name; a name the dialog saw whole is not asked about again.
+    for (const QString& chosen : {Target("MI2_3.11.22_update"), written}) {
+        host.messages.clear();
+        host.saveDialogs.clear();
+        host.savePaths = {chosen};
+        host.messageAnswers = {Answer::Ok, Answer::Yes};
+        QPointer<CommonDownloadWindow> yes = OpenFor(PackageUrl(), "MI2_3.11.22_update");
+        EXPECT_EQ(host.saveDialogs.size(), 1u);
+        const bool asked = std::any_of(host.messages.begin(), host.messages.end(),
+                                       [](const auto& m) { return m.text.endsWith("已存在，要替换吗？"); });
+        EXPECT_EQ(asked, chosen != written);
+        EXPECT_EQ(yes->Session().SavePath(), written);
+        yes->close();
+        ASSERT_TRUE(WaitFor([&] { return yes.isNull(); }));
+    }
+}
+
 TEST_F(CommonDownloadWindowTest, AnUnchosenPathAsksWhetherToCancel) {
     const struct {
         const char* what;
@@ -412,6 +562,76 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
     }
 }
 
+// A failed download shows what it keeps for a resume, not 0; one that received nothing keeps
+// no file at all.
+TEST_F(CommonDownloadWindowTest, AFailedDownloadShowsWhatItKeeps) {
+    const struct {
+        const char* what;
+        const char* path;
+        bool keeps;
+    } cases[] = {
+        {"broken half-way", "/rom/breaks.zip", true},
+        {"missing", "/rom/missing.zip", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        served = 0;
+        const QString target = Target("failed.zip");
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url(c.path)));
+        ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+        RunEventsFor(1200);  // a stray tick of the 1 s texts would show here
+        const QString percentage = Text(window, "透明标签1");
+        const QString downloaded = Text(window, "标签2");
+        EXPECT_FALSE(QFile::exists(target));
+        if (c.keeps) {
+            const int percent = percentage.left(percentage.indexOf('%')).toInt();
+            EXPECT_GT(percent, 0) << percentage.toStdString();
+            EXPECT_LT(percent, 100) << percentage.toStdString();
+            EXPECT_GT(window->findChild<QProgressBar*>("进度条1")->value(), 0);
+            EXPECT_NE(downloaded, "已下载 0 MB");
+            EXPECT_TRUE(downloaded.startsWith("已下载 ")) << downloaded.toStdString();
+            EXPECT_TRUE(QFile::exists(target + ".part"));
+            EXPECT_TRUE(QFile::exists(target + ".lanyue"));
+        } else {
+            EXPECT_FALSE(QFile::exists(target + ".part"));
+            EXPECT_FALSE(QFile::exists(target + ".lanyue"));
+        }
+        // At 0 % the marker would stand half outside the row: it shows only once inside.
+        EXPECT_EQ(window->findChild<QLabel*>("图片框1")->isVisible(), c.keeps);
+        window->close();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        if (!c.keeps) {
+            EXPECT_FALSE(QFile::exists(target + ".part"));
+            EXPECT_FALSE(QFile::exists(target + ".lanyue"));
+        }
+        QFile::remove(target + ".part");
+        QFile::remove(target + ".lanyue");
+    }
+}
+
+// A download stopped or closed before its first byte leaves no partial or control file.
+TEST_F(CommonDownloadWindowTest, ADownloadThatReceivedNothingLeavesNoFiles) {
+    test::SilentServer silent;
+    for (bool viaStopButton : {true, false}) {
+        SCOPED_TRACE(viaStopButton ? "stop button" : "close");
+        const QString target = Target(viaStopButton ? "stopped-early.zip" : "closed-early.zip");
+        host.savePaths = {target};
+        QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(silent.Url("/rom/x.zip")));
+        ASSERT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+        if (viaStopButton) {
+            host.messageAnswers = {Answer::Yes};
+            Button(window, "按钮4")->click();
+        } else {
+            window->close();
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_FALSE(QFile::exists(target + ".part"));
+        EXPECT_FALSE(QFile::exists(target + ".lanyue"));
+    }
+}
+
 // After a failure the window says why and stays usable: another path, another start.
 TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
     host.savePaths = {Target("first.zip")};
@@ -444,6 +664,26 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
     ASSERT_TRUE(WaitFor([&] { return completed; }));
     EXPECT_TRUE(ReadAll(second) == QByteArray::fromStdString(package));
     EXPECT_EQ(state.lastDownloadPath, second);
+}
+
+// 暂停下载 takes the place of 开始下载: the second click of a double-click on 开始下载 does
+// not pause; a click after the double-click interval does.
+TEST_F(CommonDownloadWindowTest, TheSecondClickOfADoubleClickOnStartDoesNotPause) {
+    host.savePaths = {Target("double.zip")};
+    QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url("/rom/flaky.zip")));
+    window->SetCompletionPresenter([](DownloadCompleteWindow* w) { delete w; });
+    ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+    flakyServes = true;
+    pauseMicros = 30000;
+    QTest::mouseClick(Button(window, "按钮1"), Qt::LeftButton);
+    QTest::mouseClick(Button(window, "按钮2"), Qt::LeftButton);
+    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+    EXPECT_TRUE(Button(window, "按钮2")->isEnabled());
+    RunEventsFor(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(Button(window, "按钮2"), Qt::LeftButton);
+    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Paused);
+    window->close();
+    WaitFor([&] { return window.isNull(); });
 }
 
 // A default name with a dot in it still gets the package's extension; a name that has it keeps it.
@@ -594,12 +834,14 @@ TEST_F(CommonDownloadWindowTest, TheDialogGetsABareFileName) {
         const char* given;
         const char* offered;
     } cases[] = {
-        {"MI2_3.9.27_update", "MI2_3.9.27_update"},
-        {"../../.bashrc", ".bashrc"},
+        // A dotted name is offered with the extension that will be written.
+        {"MI2_3.9.27_update", "MI2_3.9.27_update.zip"},
+        {"MI2_update", "MI2_update"},
+        {"../../.bashrc", ".bashrc.zip"},
         {"a/b\\c.zip", "c.zip"},
         {"..", ""},
         {"/etc/", ""},
-        {"C:boot.ini", "boot.ini"},
+        {"C:boot.ini", "boot.ini.zip"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -667,7 +909,7 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
         complete->DownloadAgainButton()->click();
         EXPECT_TRUE(WaitFor([&] { return complete.isNull() || !complete->isVisible(); }));
         ASSERT_EQ(host.saveDialogs.size(), dialogsBefore + 1);
-        EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update");
+        EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update.zip");
         EXPECT_EQ(state.handOff.url, url);
         CommonDownloadWindow* again = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -44,9 +44,11 @@ TEST(MessageBoxLayout, AnswersAreNumberedFromZero) {
 }
 
 TEST(SaveDialogFilter, PairsBecomeNameFilters) {
-    EXPECT_EQ(SaveDialogNameFilters("*.zip|*.*.zip"), QStringList{"*.zip (*.*.zip)"});
+    // A pattern matches as Windows matches it: "*.*.zip" any name ending in ".zip", "*.*" any name.
+    EXPECT_EQ(SaveDialogNameFilters("*.zip|*.*.zip"), QStringList{"*.zip (*.zip)"});
+    EXPECT_EQ(SaveDialogNameFilters("*.exe|*.*.exe"), QStringList{"*.exe (*.exe)"});
     EXPECT_EQ(SaveDialogNameFilters("线刷包|*.tgz|所有文件|*.*"),
-              (QStringList{"线刷包 (*.tgz)", "所有文件 (*.*)"}));
+              (QStringList{"线刷包 (*.tgz)", "所有文件 (*)"}));
     EXPECT_EQ(SaveDialogNameFilters("图片|*.png;*.jpg"), QStringList{"图片 (*.png *.jpg)"});
     EXPECT_TRUE(SaveDialogNameFilters("").isEmpty());
 }

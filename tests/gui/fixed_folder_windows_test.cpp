@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "centre_world.h"
+#include "core/centre/software_entries.h"
 #include "core/text/gbk.h"
 #include "gui/centre/software_download_windows.h"
 
@@ -29,11 +31,12 @@ TEST_F(FixedFolderWindowsTest, AnInstallerClosedMidDownloadIsStillRunOnceWhole) 
     QPointer<InstallerDownloadWindow> window =
         new InstallerDownloadWindow(host, state.engines, 2, dir.Path());
     Present(window);
-    EXPECT_FALSE(QFile::exists(SavedAt("installer2.exe"))) << "the old file goes before the download starts";
 
     ASSERT_TRUE(WaitFor([&] { return !Text(window, "透明标签1").isEmpty() && served > 40000; }));
     ASSERT_TRUE(WaitFor([&] { return !Pings().empty(); }));
     EXPECT_EQ(Pings(), std::vector<std::string>{"502&1&43"});
+    // The older file stays until the new one is whole.
+    EXPECT_EQ(Content(SavedAt("installer2.exe")), "an older installer");
     window->close();
     ASSERT_FALSE(window.isNull()) << "closing must not end the task";
     EXPECT_TRUE(window->Detached());
@@ -139,6 +142,58 @@ TEST_F(FixedFolderWindowsTest, NamesFromThePageNeverLeaveTheDownloadFolder) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         top.push_back(entry.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{"Lanyue"});
+}
+
+// The shared-software window: a download that ends while "确定要中止下载吗" is open keeps the
+// window until the answer; Yes stops nothing and says so, and the completion window follows.
+// Until the window goes, the finished download shows 100 % and its size.
+TEST_F(FixedFolderWindowsTest, ADownloadEndingUnderTheStopQuestionCompletesAfterTheAnswer) {
+    pauseMicros = 20000;
+    SoftwareHandOff handOff;
+    handOff.fileName = Gbk("\\共享软件.zip");
+    handOff.address = SharePageAddress(ActiveEndpoints(), "203", "9");
+    QPointer<SharedSoftwareDownloadWindow> window =
+        new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+    QPointer<QDialog> offered;
+    window->SetCompletionPresenter([&](QDialog* done) {
+        offered = done;
+        done->show();
+    });
+    Present(window);
+    ASSERT_TRUE(WaitFor([&] { return served > 60000; }));
+
+    bool windowStayed = false;
+    bool completionWaited = false;
+    QString percentage;
+    QString downloaded;
+    host.messageAnswers = {Answer::Yes};
+    host.onMessage = [&](const test::ScriptedHost::Message& message) {
+        if (message.text != "确定要中止下载吗") return;
+        host.onMessage = nullptr;
+        pauseMicros = 0;
+        WaitFor([&] { return window.isNull() || window->Session().HasWholeFile(); });
+        if (window.isNull()) return;
+        WaitFor([&] {
+            return window.isNull() || window->Session().CurrentPhase() == DownloadSession::Phase::Completed;
+        });
+        WaitFor([] { return false; }, 100);
+        windowStayed = !window.isNull() && window->isVisible();
+        completionWaited = offered.isNull();
+        if (!window.isNull()) {
+            percentage = Text(window, "透明标签1");
+            downloaded = Text(window, "标签2");
+        }
+    };
+    window->findChild<QPushButton*>("按钮4")->click();
+    EXPECT_TRUE(windowStayed);
+    EXPECT_TRUE(completionWaited);
+    EXPECT_EQ(percentage, "100% ");
+    EXPECT_EQ(downloaded, "已下载 1 MB");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text, "下载已完成，无需中止");
+    ASSERT_TRUE(WaitFor([&] { return !offered.isNull(); }));
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Content(SavedAt("共享软件.zip")), FileBody(ShareFile("203")));
 }
 
 }  // namespace

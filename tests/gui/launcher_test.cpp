@@ -139,6 +139,34 @@ TEST_F(LauncherTest, NoNetworkReportsTwiceAndShowsTheMainWindow) {
     EXPECT_TRUE(host.exitCodes.empty());
 }
 
+// The no-network box is answered before the main window shows: while it is open the bar does
+// not run on, so its owner stays and nothing is shown over it.
+TEST_F(LauncherTest, TheNoNetworkBoxIsAnsweredBeforeTheMainWindowShows) {
+    SetPage(UpdatePage("3.11.12"));
+    NoConnection();
+    bool ownerShown = false;
+    bool mainShown = true;
+    int barWhileOpen = -1;
+    host.onMessage = [&](const ScriptedHost::Message& message) {
+        if (message.text != UpdateText::kNoNetwork) return;
+        // The person looks at the box while the bar's timer would have run out.
+        Ticks(150);
+        ownerShown = Launcher().isVisible();
+        mainShown = Window().isVisible();
+        barWhileOpen = Launcher().findChild<QProgressBar*>("进度条2")->value();
+    };
+    StartAndLoad();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(ownerShown);
+    EXPECT_FALSE(mainShown);
+    EXPECT_EQ(barWhileOpen, 0);
+    EXPECT_TRUE(host.notices.empty());
+
+    Ticks(100);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Launcher().isVisible());
+}
+
 TEST_F(LauncherTest, MissingPageCountsAsNoNetwork) {
     SetPage("");  // connection fine, update page answers 404
     StartAndLoad();

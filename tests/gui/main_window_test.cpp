@@ -286,6 +286,27 @@ TEST_F(MainWindowTest, SignatureFlickersThroughColourValues9000To10000) {
     EXPECT_GT(seen.size(), 5);
 }
 
+// On the dark skins the flicker's dark shades turn light, keeping their hue; the light skins
+// show the values themselves.
+TEST_F(MainWindowTest, TheSignatureStaysReadableOnDarkSkins) {
+    Window().show();
+    auto* signature = Find<QLabel>("标签1");
+    for (int skin : {8, 9, 17, 24}) {
+        SCOPED_TRACE(skin);
+        ApplySkin(skin);
+        Window().SignatureFlickerTick();
+        signature->ensurePolished();
+        EXPECT_GT(signature->palette().color(QPalette::WindowText).lightnessF(), 0.6);
+    }
+    ApplySkin(33);
+    Window().SignatureFlickerTick();
+    signature->ensurePolished();
+    const unsigned value = ToWindowsColour(signature->palette().color(QPalette::WindowText));
+    EXPECT_GE(value, 9000u);
+    EXPECT_LE(value, 10000u);
+    ApplySkin(kStartSkin);
+}
+
 TEST_F(MainWindowTest, LinkLabelCopiesTheLinkForTwoSeconds) {
     SetPage(UpdatePage("3.11.12", "pan.example.net/s/1xyz"));
     StartAndLoad();

@@ -375,7 +375,7 @@ TEST_F(ModelRomWindowTest, APackageClickHandsOffAndDownloadsToTheChosenFile) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "请选择保存位置!");
     ASSERT_EQ(host.saveDialogs.size(), 1u);
-    EXPECT_EQ(host.saveDialogs[0].fileName, "MI2_3.9.20_update");
+    EXPECT_EQ(host.saveDialogs[0].fileName, "MI2_3.9.20_update.zip");
     EXPECT_EQ(host.saveDialogs[0].filter, "*.zip|*.*.zip");
     EXPECT_EQ(host.saveDialogs[0].defaultSuffix, "zip");
     EXPECT_EQ(host.saveDialogs[0].initialFolder, DefaultSaveFolder());

@@ -178,5 +178,30 @@ TEST(QtHost, MessageBoxesTakeTheDefaultCaptionAndCentreOnTheirWindow) {
     EXPECT_LE((centre - expected).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }
 
+// Where the desktop has no program for a file (here: no launcher on the path), opening it
+// says so in a box that names the file's folder and name.
+TEST(QtHost, AFileNothingCanOpenIsShownByFolderAndName) {
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.File("小米手机助手.zip"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir.Path().string()));
+    QtHost host;
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    host.OpenFile(file);
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(shown, NoProgramToOpenText(file));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(dir.Path().string()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("文件名：小米手机助手.zip")) << shown.toStdString();
+    EXPECT_TRUE(NoProgramToOpenText(QString::fromStdString(dir.Path().string()))
+                    .startsWith("没有可以打开此文件夹的程序"));
+}
+
 }  // namespace
 }  // namespace lanyue::test

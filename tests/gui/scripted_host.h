@@ -65,9 +65,16 @@ public:
     bool newProgramStarts = true;
     // Called when a window asks for the process list (the launcher's first act).
     std::function<void()> onProcessNames;
+    // Called while a message box is open, before it is answered: what the person does in the
+    // meantime (a real box runs the event loop while it waits).
+    std::function<void(const Message& message)> onMessage;
 
     int MessageBox(QWidget*, const QString& text, int flags, const QString& title) override {
         messages.push_back({text, flags, title});
+        if (onMessage) {
+            auto whileOpen = onMessage;  // the handler may replace itself
+            whileOpen(messages.back());
+        }
         if (!messageAnswers.empty()) {
             int a = messageAnswers.front();
             messageAnswers.pop_front();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "gui/centre/software_download_windows.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/host/text_convert.h"
+#include "gui/look/skins.h"
 
 namespace lanyue {
 namespace {
@@ -75,6 +77,31 @@ TEST_F(SoftwareCentreTest, TheBoardHoldsEveryEntryAtItsPlace) {
     EXPECT_TRUE(load->isActive());
     EXPECT_EQ(load->interval(), 1000);
     EXPECT_EQ(ToQString(Centre().HandOff().programFolder), QString::fromStdString(Lanyue().string()));
+}
+
+// With the program's font and skin every caption fits its button, by a smaller font or, where
+// even that is too wide, elided with the whole caption as its tooltip; places and sizes stay.
+TEST_F(SoftwareCentreTest, EveryCaptionFitsItsButton) {
+    const QFont oldFont = QApplication::font();
+    QFont font("WenQuanYi Micro Hei");
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    ApplySkin(kStartSkin);
+    int smaller = 0;
+    for (auto* button : Centre().findChildren<QPushButton*>()) {
+        const QString caption = button->objectName();
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 2);
+        if (button->text() != caption) {
+            EXPECT_EQ(button->toolTip(), caption);
+        }
+        if (button->font().pixelSize() < 12) ++smaller;
+    }
+    EXPECT_GE(smaller, 2);  // 电脑必备工具箱 and .NET Framework 2.0 at least
+    EXPECT_EQ(Entry("电脑必备工具箱")->text(), "电脑必备工具箱");
+    EXPECT_EQ(Entry(".NET Framework 2.0")->geometry(), QRect(456, 320, 80, 32));
+    ApplySkin(0);
+    QApplication::setFont(oldFont);
 }
 
 TEST_F(SoftwareCentreTest, WebEntriesOpenThePortalAndDisabledOrInertOnesNothing) {

@@ -87,9 +87,9 @@ TEST_F(SoftwareMenuTest, TheWithdrawnAndUnfinishedItemsOnlySaySo) {
     ChooseSoftwareMenuItem(host, state, &Window(), groups[1].items[1], "/nonexistent", presenter);
     EXPECT_EQ(presented, 0);
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].flags, MessageFlags::Ok);
+    EXPECT_EQ(host.messages[0].text, "该软件已下架，不再提供下载");
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::Stop);  // an error: the error icon
     EXPECT_EQ(host.messages[0].title, "错误");
-    EXPECT_FALSE(host.messages[0].text.isEmpty());
     EXPECT_EQ(host.messages[1].text, "正在开发中......");
     EXPECT_EQ(host.messages[1].flags, MessageFlags::Information);
     EXPECT_EQ(host.messages[1].title, "墨川     提示你");

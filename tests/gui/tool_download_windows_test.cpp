@@ -199,7 +199,7 @@ TEST_F(ToolWindowsTest, TheUpgradeToolOpensItsArchiveAndEndsTheProgram) {
     host.savePaths = {Target("一键升级工具1.0.12.4120")};
     QPointer<UpgradeToolDownloadWindow> window = Open<UpgradeToolDownloadWindow>();
     EXPECT_EQ(window->size(), QSize(550, 156));
-    EXPECT_EQ(host.saveDialogs[0].fileName, "一键升级工具1.0.12.4120");
+    EXPECT_EQ(host.saveDialogs[0].fileName, "一键升级工具1.0.12.4120.zip");
     Button(window, "按钮1")->click();
     ASSERT_TRUE(WaitFor([&] { return served > 50000; }));
     Button(window, "按钮2")->click();

@@ -3,7 +3,7 @@
 namespace lanyue {
 namespace {
 
-constexpr int kOkOnly = 0;
+constexpr int kError = 16;  // OK with the error icon
 constexpr int kInformation = 64;
 
 constexpr SoftwareMenuItem kPcItems[] = {
@@ -11,7 +11,7 @@ constexpr SoftwareMenuItem kPcItems[] = {
     {"看图工具", MenuAction::Installer, 2},
     {"加速浏览器", MenuAction::Installer, 3},
     {"QQ电脑管家", MenuAction::Installer, 4},
-    {"卡巴斯基反病毒软件", MenuAction::Message, 0, "该软件已下架，不再提供下载", "错误", kOkOnly},
+    {"卡巴斯基反病毒软件", MenuAction::Message, 0, "该软件已下架，不再提供下载", "错误", kError},
 };
 
 constexpr SoftwareMenuItem kPhoneItems[] = {

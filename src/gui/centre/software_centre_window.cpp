@@ -15,6 +15,7 @@
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
 #include "gui/host/text_convert.h"
+#include "gui/widgets/fit_caption.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
@@ -35,8 +36,14 @@ SoftwareCentreWindow::SoftwareCentreWindow(Host& host, AppState& state, std::fil
     setObjectName("SoftwareCentreWindow");
     setWindowTitle(QStringLiteral("电脑必备软件"));
     setFixedSize(645, 436);
-    // Six characters fill an 80 wide button: the skin's side padding would cut them.
-    setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; padding-right: 0px; }"));
+    // Six characters fill an 80 wide button: the skin's side padding would cut them. A group's
+    // frame starts at its top with the title inside, above the first row of buttons, which
+    // stands 16 pixels below the group's top.
+    setStyleSheet(QStringLiteral(
+        "QPushButton { padding-left: 0px; padding-right: 0px; }"
+        "QGroupBox { margin-top: 0px; padding-top: 0px; border: 1px solid palette(mid); border-radius: 3px; }"
+        "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left; left: 6px; top: 1px; "
+        "}"));
     BuildBoard();
     // What this platform calls the program's folder: the one its downloads are saved in.
     handOff_.programFolder = FromQString(QString::fromStdString((downloadFolder_ / "Lanyue").string()));
@@ -66,6 +73,7 @@ void SoftwareCentreWindow::BuildBoard() {
         for (const SoftwareEntry& entry : group.entries) {
             auto* button = form.Get<QPushButton>(entry.caption);
             button->setEnabled(entry.enabled);
+            FitCaption(button);
             connect(button, &QPushButton::clicked, this, [this, &entry] { EntryClicked(entry); });
         }
     }

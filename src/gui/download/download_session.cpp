@@ -1,7 +1,10 @@
 #include "gui/download/download_session.h"
 
 #include <QTimer>
+#include <cstdio>
 
+#include "core/download/control_file.h"
+#include "core/download/partial_download.h"
 #include "gui/download/engine_event_link.h"
 #include "gui/widgets/form.h"
 
@@ -59,6 +62,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath, bool fr
 
 void DownloadSession::SubmitTask(bool resume) {
     ++generation_;
+    endedDone_ = -1;
     task_.Callback = link_->CallbackFor(generation_);
     phase_ = Phase::Downloading;
     if (resume) {
@@ -102,8 +106,17 @@ void DownloadSession::Resume() {
         completionDelay_->start(design_.resumeCompletionDelayMs);
 }
 
+void DownloadSession::DiscardEmptyPartial() {
+    if (task_.SavePath.empty() || engineComplete_) return;
+    // A resume has nothing to continue from a partial file without a byte: none is left behind.
+    if (FindResumableDownload(task_.SavePath, task_.Url)) return;
+    std::remove(PartialFilePath(task_.SavePath).c_str());
+    RemoveControlFile(ControlFilePath(task_.SavePath));
+}
+
 void DownloadSession::Stop() {
     StopTask();
+    DiscardEmptyPartial();
     StopProgressTimers();
     emit speedTextChanged(QString::fromUtf8(kStoppedSpeedText));
     emit remainingTimeTextChanged(QString::fromUtf8(kZeroTimeText));
@@ -113,6 +126,7 @@ void DownloadSession::Stop() {
 void DownloadSession::End() {
     if (phase_ != Phase::Completed) phase_ = Phase::Closed;
     StopTask();
+    DiscardEmptyPartial();
 }
 
 void DownloadSession::HoldTexts() {
@@ -121,7 +135,7 @@ void DownloadSession::HoldTexts() {
 
 void DownloadSession::ShowProgressRow() {
     const ProgressRow row = ComputeProgressRow(
-        link_->TotalSize(), [this] { return engine_.DoneLength(); }, design_.marker, design_.markerWidth);
+        link_->TotalSize(), [this] { return DoneBytes(); }, design_.marker, design_.markerWidth);
     emit percentageChanged(QString::fromStdString(row.percentage));
     emit barChanged(row.barPosition);
     if (design_.marker != Marker::None) emit markerMoved(row.markerLeft);
@@ -131,7 +145,7 @@ void DownloadSession::ShowProgressTexts() {
     const int64_t speed = engine_.Speed();
     const int64_t totalSpeed = DownloadEngine::TotalSpeed();
     const ProgressTexts texts = ComputeProgressTexts(
-        link_->TotalSize(), [this] { return engine_.DoneLength(); }, speed, totalSpeed, design_.fullTexts);
+        link_->TotalSize(), [this] { return DoneBytes(); }, speed, totalSpeed, design_.fullTexts);
     emit sizeTextChanged(QString::fromStdString(texts.size));
     emit downloadedTextChanged(QString::fromStdString(texts.downloaded));
     emit remainingTextChanged(QString::fromStdString(texts.remaining));
@@ -140,6 +154,10 @@ void DownloadSession::ShowProgressTexts() {
     if (!design_.fullTexts) return;
     emit hiddenTotalChanged(QString::fromStdString(texts.hiddenTotal));
     emit hiddenRemainingChanged(QString::fromStdString(texts.hiddenRemaining));
+}
+
+int64_t DownloadSession::DoneBytes() const {
+    return endedDone_ >= 0 ? endedDone_ : engine_.DoneLength();
 }
 
 void DownloadSession::ArmCompletionTest() {
@@ -161,15 +179,20 @@ void DownloadSession::Complete() {
 
 void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
     if (generation != generation_) return;
+    endedDone_ = event.value;
     if (event.complete) {
         engineComplete_ = true;
-        if (design_.completion == SessionDesign::Completion::Ended && phase_ == Phase::Downloading)
-            Complete();
+        if (phase_ != Phase::Downloading) return;
+        // The whole file shows until the window goes, also while the completion test waits.
+        ShowProgressRow();
+        ShowProgressTexts();
+        if (design_.completion == SessionDesign::Completion::Ended) Complete();
         return;  // otherwise the completion test takes it from here
     }
     if (phase_ != Phase::Downloading) return;  // the end of a stop of our own
     phase_ = Phase::Failed;
-    // One last round of figures, so that nothing a window showed before the start stays.
+    // One last round of figures: what is kept for a resume, and nothing a window showed before
+    // the start.
     ShowProgressRow();
     ShowProgressTexts();
     StopProgressTimers();

@@ -13,6 +13,9 @@ class QTimer;
 
 namespace lanyue {
 
+// Said when a stop is confirmed for a download that finished while its question was open.
+inline constexpr const char* kNothingToStopText = "下载已完成，无需中止";
+
 class EngineEventLink;
 class EngineRegistry;
 
@@ -60,6 +63,8 @@ public:
     void HoldTexts();
 
     [[nodiscard]] Phase CurrentPhase() const { return phase_; }
+    // The engine has reported the whole file (the completion may still wait for its test).
+    [[nodiscard]] bool HasWholeFile() const { return engineComplete_ || phase_ == Phase::Completed; }
     [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.SavePath); }
     [[nodiscard]] const SessionDesign& Design() const { return design_; }
     // The length the engine announced for the current task; 0 before any report.
@@ -92,6 +97,10 @@ private:
     void StopProgressTimers();
     void EngineEnded(int generation, const EngineEvent& event);
     void Complete();
+    // After a stop: removes a partial file and control file that hold no byte of this task.
+    void DiscardEmptyPartial();
+    // The bytes on disk: the engine's count while the task runs, what it kept once it ended.
+    [[nodiscard]] int64_t DoneBytes() const;
 
     SessionDesign design_;
     EngineSlot slot_;
@@ -101,6 +110,7 @@ private:
     std::shared_ptr<EngineEventLink> link_;
     int generation_ = 0;
     bool engineComplete_ = false;
+    int64_t endedDone_ = -1;  // the bytes the engine kept when the task ended; -1 while it runs
     Phase phase_ = Phase::Choosing;
 
     QTimer* rowTimer_;

@@ -96,8 +96,8 @@ void FixedFolderDownloadWindow::StartDownload() {
         return;
     }
     if (beforeStart_) beforeStart_();
+    // A file already there stays until the new one is whole; the engine renames over it then.
     savePath_ = QString::fromStdString(path.string());
-    if (host_.FileExists(savePath_)) host_.DeleteFile(savePath_);
     if (!resolver_) {
         AddTask(ToQString(address_));
         return;
@@ -126,6 +126,10 @@ void FixedFolderDownloadWindow::FirstProgress(const QString& percentage) {
 }
 
 void FixedFolderDownloadWindow::Completed() {
+    if (hold_.Asking()) {
+        hold_.RunOrHold([this] { Completed(); });
+        return;
+    }
     if (detached_) {
         if (design_.actsAfterClosing && design_.finish == FixedFolderDesign::Finish::OpenFile)
             host_.OpenFile(savePath_);
@@ -150,6 +154,10 @@ void FixedFolderDownloadWindow::Completed() {
 }
 
 void FixedFolderDownloadWindow::Failed() {
+    if (hold_.Asking()) {
+        hold_.RunOrHold([this] { Failed(); });
+        return;
+    }
     if (detached_) {
         deleteLater();
         return;
@@ -174,10 +182,18 @@ void FixedFolderDownloadWindow::Resume() {
 }
 
 void FixedFolderDownloadWindow::Stop() {
-    if (host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
-                         QStringLiteral("警告")) != Answer::Yes) {
+    QuestionHold::Open asking(hold_);
+    const int answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
+                                        QStringLiteral("警告"));
+    if (session_->HasWholeFile()) {
+        // It finished while the question was open: nothing is stopped, the completion follows.
+        if (answer == Answer::Yes) {
+            host_.MessageBox(this, QString::fromUtf8(kNothingToStopText), MessageFlags::Information,
+                             QStringLiteral("提示"));
+        }
         return;
     }
+    if (answer != Answer::Yes) return;
     session_->Stop();
     if (blinkOffTimer_ != nullptr) blinkOffTimer_->stop();
     if (blinkOnTimer_ != nullptr) blinkOnTimer_->stop();

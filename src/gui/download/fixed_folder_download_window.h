@@ -10,6 +10,7 @@
 
 #include "core/stats/visit_ping.h"
 #include "gui/download/download_session.h"
+#include "gui/download/question_hold.h"
 
 class QLabel;
 class QPushButton;
@@ -95,6 +96,7 @@ private:
 
     Host& host_;
     FixedFolderDesign design_;
+    QuestionHold hold_;  // the download's end waits for the window's open question
     DownloadSession* session_;
     std::string gbFileName_;
     std::string address_;

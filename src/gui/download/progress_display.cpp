@@ -28,8 +28,11 @@ void BindProgressDisplay(DownloadSession& session, QWidget* window) {
     if (auto* bar = window->findChild<QProgressBar*>(QStringLiteral("进度条1")))
         QObject::connect(&session, &DownloadSession::barChanged, bar, &QProgressBar::setValue);
     if (auto* marker = window->findChild<QWidget*>(QStringLiteral("图片框1"))) {
-        QObject::connect(&session, &DownloadSession::markerMoved, marker,
-                         [marker](int left) { marker->move(left, marker->y()); });
+        QObject::connect(&session, &DownloadSession::markerMoved, marker, [marker](int left) {
+            marker->move(left, marker->y());
+            // Half outside the row at the start, it would show as a sliver.
+            marker->setVisible(left >= 0);
+        });
     }
 }
 

@@ -64,6 +64,7 @@ void SaveDialogDownloadWindow::Open() {
 
 void SaveDialogDownloadWindow::Start() {
     if (resolving_) return;
+    QuestionHold::Open asking(hold_);
     if (pathEdit_->text() == Placeholder()) {
         host_.MessageBox(this, QStringLiteral("请选择保存位置!"), MessageFlags::Ok, QString());
         ChooseLocation();
@@ -76,7 +77,6 @@ void SaveDialogDownloadWindow::Start() {
     statusLabel_->setText(QStringLiteral("状态：下载中"));
     if (design_.blink && !blinkOffTimer_->isActive() && !blinkOnTimer_->isActive())
         blinkOffTimer_->start(100);
-    marker_->show();
     const QString path = pathEdit_->text();
     if (!sharePage_) {
         host_.ProcessEvents();
@@ -99,6 +99,7 @@ void SaveDialogDownloadWindow::Start() {
 }
 
 void SaveDialogDownloadWindow::BeginTask(const QString& url, const QString& path) {
+    QuestionHold::Open asking(hold_);
     // A partial download of this very address at the chosen path (left by a stop, a crash or an
     // earlier run) may be continued; one of another address is never touched.
     bool fromDisk = false;
@@ -115,12 +116,22 @@ QString SaveDialogDownloadWindow::AskSavePath() {
     request.filter = dialogFilter_;
     request.defaultSuffix = dialogSuffix_;
     request.initialFolder = SaveFolderFor(design_.folderKind);
-    request.fileName = BareFileName(DialogFileName());
-    const QString path = host_.SaveFileDialog(this, request);
-    if (path.isEmpty()) return path;
-    if (IsDrivePath(path)) RememberSaveFolder(design_.folderKind, path);
-    // A default name with a dot in it ("MI2_JLB22.0_update") would otherwise keep no extension.
-    return WithSuffix(path, dialogSuffix_);
+    request.fileName = OfferedFileName(BareFileName(DialogFileName()), dialogSuffix_);
+    for (;;) {
+        const QString chosen = host_.SaveFileDialog(this, request);
+        if (chosen.isEmpty() || !IsDrivePath(chosen)) return chosen;
+        // A typed name with a dot in it ("MI2_JLB22.0_update") gets no extension from the
+        // dialog; the one it gets here was not seen by the dialog's question.
+        const QString path = WithSuffix(chosen, dialogSuffix_);
+        if (path != chosen && host_.FileExists(path) &&
+            host_.MessageBox(this, QFileInfo(path).fileName() + QStringLiteral(" 已存在，要替换吗？"),
+                             MessageFlags::YesNo, QStringLiteral("确认另存为")) != Answer::Yes) {
+            request.fileName = QFileInfo(path).fileName();
+            continue;
+        }
+        RememberSaveFolder(design_.folderKind, path);
+        return path;
+    }
 }
 
 bool SaveDialogDownloadWindow::ConfirmCancel() {
@@ -129,10 +140,12 @@ bool SaveDialogDownloadWindow::ConfirmCancel() {
 }
 
 void SaveDialogDownloadWindow::ChooseLocation() {
+    QuestionHold::Open asking(hold_);
     for (;;) {
         const QString path = AskSavePath();
         if (IsDrivePath(path)) {
-            if (host_.FileExists(path)) host_.DeleteFile(path);
+            // A file already at the path stays until the download is whole: the engine writes
+            // beside it and renames over it only then.
             pathEdit_->setText(path);
             if (design_.startsAfterChoice) Start();
             return;
@@ -146,6 +159,7 @@ void SaveDialogDownloadWindow::ChooseLocation() {
 }
 
 void SaveDialogDownloadWindow::Browse() {
+    QuestionHold::Open asking(hold_);
     const QString path = AskSavePath();
     if (IsDrivePath(path)) {
         pathEdit_->setText(path);
@@ -177,10 +191,18 @@ void SaveDialogDownloadWindow::Resume() {
 
 void SaveDialogDownloadWindow::Stop() {
     if (!design_.controlsWork) return;
-    if (host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
-                         QStringLiteral("警告")) != Answer::Yes) {
+    QuestionHold::Open asking(hold_);
+    const int answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
+                                        QStringLiteral("警告"));
+    if (session_->HasWholeFile()) {
+        // It finished while the question was open: nothing is stopped, the completion follows.
+        if (answer == Answer::Yes) {
+            host_.MessageBox(this, QString::fromUtf8(kNothingToStopText), MessageFlags::Information,
+                             QStringLiteral("提示"));
+        }
         return;
     }
+    if (answer != Answer::Yes) return;
     session_->Stop();
     StopBlink();
     statusLabel_->setText(QStringLiteral("已暂停"));
@@ -188,6 +210,7 @@ void SaveDialogDownloadWindow::Stop() {
 }
 
 void SaveDialogDownloadWindow::MinimiseToTray() {
+    QuestionHold::Open asking(hold_);  // the slide notice lets events run
     // Without a tray there would be no way back to a hidden window: it stays minimised.
     if (!host_.TrayAvailable()) {
         showMinimized();
@@ -233,6 +256,10 @@ void SaveDialogDownloadWindow::NotifyIfAway(const QString& text) {
 }
 
 void SaveDialogDownloadWindow::SessionCompleted() {
+    if (hold_.Asking()) {
+        hold_.RunOrHold([this] { SessionCompleted(); });
+        return;
+    }
     // Before Completed: a completion window it opens may wait for the user.
     NotifyIfAway(QStringLiteral("下载完成："));
     if (leftRunning_) {
@@ -250,6 +277,10 @@ void SaveDialogDownloadWindow::OpenSavedFileAndClose() {
 }
 
 void SaveDialogDownloadWindow::Failed(const QString& reason) {
+    if (hold_.Asking()) {
+        hold_.RunOrHold([this, reason] { Failed(reason); });
+        return;
+    }
     NotifyIfAway(QStringLiteral("下载失败："));
     if (leftRunning_) {
         deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "gui/download/download_session.h"
+#include "gui/download/question_hold.h"
 
 class QLabel;
 class QLineEdit;
@@ -96,6 +98,7 @@ protected:
     QLineEdit* pathEdit_ = nullptr;  // 编辑框1
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QString Placeholder() { return QStringLiteral("请选择保存路径后再按开始下载"); }
@@ -111,6 +114,7 @@ private:
     void NotifyIfAway(const QString& text);
 
     SaveDialogDesign design_;
+    QuestionHold hold_;  // the download's end waits for the window's open question
     QString address_;
     bool sharePage_ = false;
     QString dialogFileName_;
@@ -118,7 +122,8 @@ private:
     QString dialogSuffix_;
     bool resolving_ = false;
     bool closed_ = false;
-    bool leftRunning_ = false;  // closed while its download goes on
+    bool leftRunning_ = false;    // closed while its download goes on
+    QElapsedTimer startClicked_;  // since the last click on 开始下载
 
     // Shared with the notifications' click handlers, which may outlive the window.
     std::shared_ptr<QPointer<QWidget>> notificationTarget_;

@@ -1,4 +1,6 @@
 // The controls of the save-dialog download windows at their design places.
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,12 +82,29 @@ void SaveDialogDownloadWindow::BuildControls() {
     }
 
     connect(form.Get<QLabel>("超级链接框1"), &QLabel::linkActivated, this, [this] { Browse(); });
-    connect(startButton_, &QPushButton::clicked, this, [this] { Start(); });
+    connect(startButton_, &QPushButton::clicked, this, [this] {
+        startClicked_.start();
+        Start();
+    });
     connect(pauseButton_, &QPushButton::clicked, this, [this] { Pause(); });
+    pauseButton_->installEventFilter(this);
     connect(resumeButton_, &QPushButton::clicked, this, [this] { Resume(); });
     connect(form.Get<QPushButton>("按钮4"), &QPushButton::clicked, this, [this] { Stop(); });
     connect(stopPicture, &QToolButton::clicked, this, [this] { Stop(); });
     connect(trayButton, &QToolButton::clicked, this, [this] { MinimiseToTray(); });
+}
+
+bool SaveDialogDownloadWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The pause button takes the start button's place: the second click of a double-click on
+    // 开始下载 lands on it and is not meant for it.
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    if (watched == pauseButton_ && mouse && startClicked_.isValid() &&
+        startClicked_.elapsed() < QApplication::doubleClickInterval()) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace lanyue

@@ -36,6 +36,11 @@ QString WithSuffix(const QString& path, const QString& suffix) {
     return path + u'.' + suffix;
 }
 
+QString OfferedFileName(const QString& name, const QString& suffix) {
+    if (name.isEmpty() || !name.contains(u'.')) return name;
+    return WithSuffix(name, suffix);
+}
+
 namespace {
 QString SaveFolderKey(const QString& kind) {
     return QStringLiteral("saveFolders/") + kind;

@@ -27,4 +27,10 @@ void RememberSaveFolder(const QString& kind, const QString& savedPath);
 // `path` ending in "." + `suffix` (in any case); the suffix is appended when it does not.
 [[nodiscard]] QString WithSuffix(const QString& path, const QString& suffix);
 
+// The default name a save dialog is offered: the name that will be written, so that the
+// dialog's question about an existing file is asked about that file. A name without a dot is
+// left as it is (the dialog adds the suffix itself); one with a dot ("MI2_3.9.27_update") gets
+// the suffix here, as the dialog would take the dot for an extension.
+[[nodiscard]] QString OfferedFileName(const QString& name, const QString& suffix);
+
 }  // namespace lanyue

@@ -6,6 +6,7 @@
 #include "core/config/endpoints.h"
 #include "gui/forum/run_modal.h"
 #include "gui/forum/web_module.h"
+#include "gui/widgets/fit_caption.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
@@ -59,6 +60,7 @@ TutorialChoiceWindow::TutorialChoiceWindow(WebModule& module, QWidget* parent)
         const ControlSpec item{choice.name, K::Button, choice.place, QString::fromUtf8(choice.caption),
                                ControlFlag::HandCursor};
         auto* button = static_cast<QPushButton*>(AddControl(this, item));
+        FitCaption(button);
         // No tutorial was made for these models: the buttons stay disabled for good.
         if (choice.tutorial == 0) {
             button->setEnabled(false);

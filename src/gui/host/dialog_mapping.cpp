@@ -54,12 +54,25 @@ int AnswerNumber(QMessageBox::StandardButton button) {
     return Answer::Cancel;
 }
 
+namespace {
+
+// Windows matches "*.*" against every name and "*.*.zip" against any name ending in ".zip";
+// here a "*." only matches a dot, so "小米手机助手.zip" would be hidden. Such patterns keep their
+// extension alone.
+QString MatchingAnyName(QString pattern) {
+    if (pattern == QStringLiteral("*.*")) return QStringLiteral("*");
+    while (pattern.startsWith(QStringLiteral("*.*.")) && pattern.size() > 4) pattern.remove(0, 2);
+    return pattern;
+}
+
+}  // namespace
+
 QStringList SaveDialogNameFilters(const QString& filter) {
     QStringList parts = filter.split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-        for (QString& p : patterns) p = p.trimmed();
+        for (QString& p : patterns) p = MatchingAnyName(p.trimmed());
         filters << parts[i] + " (" + patterns.join(' ') + ")";
     }
     if (parts.size() % 2 == 1 && !parts.last().isEmpty()) filters << parts.last();

@@ -144,8 +144,21 @@ void QtHost::OpenAddress(const QString& address) {
     QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }
 
+QString NoProgramToOpenText(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        return QStringLiteral("没有可以打开此文件夹的程序。\n文件夹：") +
+               QDir::toNativeSeparators(info.absoluteFilePath());
+    }
+    return QStringLiteral("没有可以打开此文件的程序，请到文件夹中找到它。\n文件夹：") +
+           QDir::toNativeSeparators(info.absolutePath()) + QStringLiteral("\n文件名：") + info.fileName();
+}
+
 void QtHost::OpenFile(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    // A desktop without a program for it does nothing visible: the user is told where it is.
+    MessageBox(QApplication::activeWindow(), NoProgramToOpenText(path), MessageFlags::Information,
+               QStringLiteral("提示"));
 }
 
 void QtHost::RunHidden(const QString& program, const QStringList& arguments) {

@@ -55,6 +55,9 @@ private:
 };
 
 // The tray event kind of an activation: 1 for the left-button click.
-[[nodiscard]] int TrayEventKind(QSystemTrayIcon::ActivationReason reason);
+[[nodiscard]]  // What the box says when the desktop has no program that opens `path` (a file or a folder).
+[[nodiscard]] QString
+NoProgramToOpenText(const QString& path);
+int TrayEventKind(QSystemTrayIcon::ActivationReason reason);
 
 }  // namespace lanyue

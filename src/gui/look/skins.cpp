@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <algorithm>
 
 namespace lanyue {
 namespace {
@@ -53,7 +54,7 @@ constexpr SkinPalette kPalettes[kSkinCount] = {
     {"#e4e8eb", "#aeb7be", "#1a2228", "#5b6a75", "#ffffff", "#37474f", "#263238", "#cfd8dc"},  // 30 storm
     {"#fff0f3", "#ffd1dc", "#4a1020", "#f06292", "#ffffff", "#d81b60", "#ad1457", "#ffe4ec"},  // 31 wish
     {"#e6fbfd", "#b0eef5", "#05363d", "#1fb5c9", "#ffffff", "#0097a7", "#00838f", "#e0fcff"},  // 32 Xenes
-    {"#eef1f5", "#cfd6df", "#1d2530", "#9aa7b6", "#ffffff", "#2f6db5", "#3a4656", "#e8eef6"},  // 33 xmp
+    {"#eef1f5", "#cfd6df", "#1d2530", "#9aa7b6", "#101820", "#2f6db5", "#3a4656", "#e8eef6"},  // 33 xmp
 };
 // clang-format on
 
@@ -64,6 +65,11 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
 
 bool IsDark(const QColor& c) {
     return c.lightnessF() < 0.45;
+}
+
+int& AppliedSkin() {
+    static int number = 0;
+    return number;
 }
 
 QString BuildSheet(const SkinPalette& p) {
@@ -187,7 +193,14 @@ QString SkinStyleSheet(int number) {
 }
 
 void ApplySkin(int number) {
+    AppliedSkin() = number;
     qApp->setStyleSheet(SkinStyleSheet(number));
+}
+
+QColor ReadableOnSkin(const QColor& colour) {
+    const int number = AppliedSkin();
+    if (number < 1 || number > kSkinCount || !IsDark(QColor(kPalettes[number - 1].top))) return colour;
+    return QColor::fromHslF(std::max<float>(colour.hslHueF(), 0), colour.hslSaturationF(), 0.72f);
 }
 
 }  // namespace lanyue

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +17,9 @@ inline constexpr int kStartSkin = 7;  // 7_炫绿
 
 // Restyles every window of the program with skin `number`; it lasts until the next choice.
 void ApplySkin(int number);
+
+// `colour` as a text colour on the windows of the skin applied last: itself on a light skin;
+// on a dark one the same hue, light enough to read (the dark signature shades would vanish).
+[[nodiscard]] QColor ReadableOnSkin(const QColor& colour);
 
 }  // namespace lanyue

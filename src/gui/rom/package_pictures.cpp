@@ -73,7 +73,8 @@ QPixmap MakePackagePicture(FlashKind kind) {
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(40, 0, kWidth - 44, kHeight), Qt::AlignCenter,
+    // The caption stands in the upper part: the size badge goes in the lower right corner.
+    p.drawText(QRect(40, 0, kWidth - 44, kHeight - 12), Qt::AlignCenter,
                kind == FlashKind::Line ? QStringLiteral("线刷包下载") : QStringLiteral("卡刷包下载"));
     return picture;
 }

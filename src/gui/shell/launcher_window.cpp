@@ -80,12 +80,15 @@ void LauncherWindow::LoadUpdatePage() {
             return load;
         },
         [this](Load load) {
-            loaded_ = true;
             if (load.outcome == InfoLoadOutcome::NoConnection) {
+                // Answered before the bar runs on: its end closes this window, the box's owner,
+                // and shows the main window.
                 host_.MessageBox(this, UpdateText::kNoNetwork, MessageFlags::Information,
                                  UpdateText::kNoticeTitle);
+                loaded_ = true;
                 return;
             }
+            loaded_ = true;
             SharedInfoPage() = std::move(load.page);
             main_.ShowLoadedInfo(SharedInfoPage());
         });

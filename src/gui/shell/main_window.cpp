@@ -131,7 +131,7 @@ void MainWindow::CoverTimerTick() {
 void MainWindow::SignatureFlickerTick() {
     unsigned value = QRandomGenerator::global()->bounded(9000u, 10001u);
     // a widget's own sheet outranks the skin's label colour
-    signatureLabel_->setStyleSheet("color: " + FromWindowsColour(value).name() + ";");
+    signatureLabel_->setStyleSheet("color: " + ReadableOnSkin(FromWindowsColour(value)).name() + ";");
 }
 
 void MainWindow::HoverSnapBackTick(int pair) {
