@@ -38,7 +38,8 @@ if(TARGET lanyue)
     VERBATIM)
   list(APPEND LANYUE_DATA_FILES ${LANYUE_DATA_DIR}/lanyue.1.gz)
   install(TARGETS lanyue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # the browser and sound modules: bin/../lib/lanyue
+  # the browser process and the browser and sound modules: bin/../lib/lanyue
+  install(TARGETS lanyue-browser RUNTIME DESTINATION lib/lanyue)
   install(TARGETS lanyue_web lanyue_sound LIBRARY DESTINATION lib/lanyue)
   install(FILES ${LANYUE_DATA_DIR}/lanyue.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -85,7 +86,8 @@ newest development and stable releases of each model, and downloads the chosen
 line-flash or card-flash package with a multi-connection engine that can pause,
 resume and stop. Its windows are in Chinese.
 .
-The package holds the window program lanyue and the command-line tool
+The package holds the window program lanyue (with lanyue-browser, the process
+its forum browser and tutorial windows run in) and the command-line tool
 lanyue-cli.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

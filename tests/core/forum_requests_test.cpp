@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/config/endpoints_text.h"
 #include "core/forum/forum_addresses.h"
 #include "core/forum/forum_credits.h"
 #include "core/forum/reminder.h"
@@ -203,6 +204,25 @@ TEST(ForumAddresses, EndpointsFileKeys) {
     EXPECT_EQ(VideoPlayerAddress(e, "XNTc2MzQ5NDQ4"), "http://v/p/XNTc2MzQ5NDQ4.html");
     EXPECT_EQ(VideoPlayerAddress(Endpoints{}, "XNTc2MzQ5NDQ4"),
               "https://player.youku.com/embed/XNTc2MzQ5NDQ4");
+}
+
+// What a process hands its helper: every key written, the same endpoints read back.
+TEST(ForumAddresses, EndpointsWrittenOutReadBackTheSame) {
+    Endpoints e;
+    e.forumBoard = "http://127.0.0.1:4321";
+    e.videoPlayerPath = "/player/{id}.html";
+    e.installer1Name = "name with blanks.exe";
+    test::TempDir dir;
+    const std::string path = dir.File("endpoints");
+    const std::string text = EndpointsFileText(e);
+    std::ofstream(path) << text;
+    const Endpoints back = ReadEndpointsFile(path);
+    EXPECT_EQ(back.forumBoard, "http://127.0.0.1:4321");
+    EXPECT_EQ(back.videoPlayerPath, "/player/{id}.html");
+    EXPECT_EQ(back.installer1Name, "name with blanks.exe");
+    EXPECT_EQ(back.romSite, Endpoints{}.romSite);
+    EXPECT_EQ(EndpointsFileText(back), text);
+    EXPECT_NE(text.find("video_site=https://player.youku.com\n"), std::string::npos);
 }
 
 }  // namespace

@@ -6,13 +6,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "core/forum/forum_credits.h"
 #include "core/text/cookie_jar.h"
 #include "core/text/gbk.h"
 #include "gui/forum/forum_browser_window.h"
-#include "gui/forum/open_web_windows.h"
 #include "gui/widgets/picture_button.h"
 #include "web_fixture.h"
 
@@ -221,40 +219,23 @@ TEST_F(ForumBrowserTest, TheJarAndTheBrowserShareTheLogin) {
     EXPECT_EQ(FetchForumCredits().userName, "");
 }
 
-TEST_F(ForumBrowserTest, OpeningHidesTheMainWindowAndClosingShowsItAgain) {
-    QWidget main;
-    main.show();
-    bool mainHidden = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() != "ForumBrowserWindow") continue;
-            mainHidden = !main.isVisible();
-            top->close();
-        }
-    });
-    OpenForumBrowserWindow(host, &main, {});
-    EXPECT_TRUE(mainHidden);
-    EXPECT_TRUE(main.isVisible());
-}
-
-TEST_F(ForumBrowserTest, WithoutAUsableModuleTheButtonsSaySo) {
+TEST_F(ForumBrowserTest, AModuleThatCannotBeLoadedIsRefusedWithItsReason) {
     TempDir dir;
     const std::string notALibrary = dir.File("lanyue_web.so");
     std::FILE* f = std::fopen(notALibrary.c_str(), "w");
     std::fputs("not a library", f);
     std::fclose(f);
-    for (const std::string& path : {dir.File("missing/lanyue_web.so"), notALibrary}) {
-        SetWebModulePath(QString::fromStdString(path));
-        QWidget main;
-        main.show();
-        host.messages.clear();
-        OpenForumBrowserWindow(host, &main, {});
-        OpenTutorialChoiceWindow(host, &main);
-        ASSERT_EQ(host.messages.size(), 2u) << path;
-        EXPECT_TRUE(host.messages[0].text.startsWith("内置浏览器组件未能载入")) << path;
-        EXPECT_EQ(host.messages[0].flags, 16);
-        EXPECT_TRUE(main.isVisible());
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{dir.File("missing/lanyue_web.so"), "文件不存在"}, {notALibrary, "lanyue_web.so"}};
+    for (const auto& c : cases) {
+        SetWebModulePath(QString::fromStdString(c.path));
+        QString error;
+        EXPECT_EQ(LoadWebModule(&error), nullptr) << c.path;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
     }
+    SetWebModulePath(LANYUE_WEB_MODULE);
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ public:
             res.set_header("Set-Cookie", std::string(kSession) + "; path=/; httponly");
             Page(req, res);
         });
+        // A page that signs in for good ("remember me"): a cookie that outlives the process.
+        http.Get("/remember/", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
+            res.set_header("Set-Cookie", std::string(kSession) +
+                                             "; path=/; expires=Fri, 01 Jan 2100 00:00:00 GMT; httponly");
+            Page(req, res);
+        });
         http.Get("/goodbye", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_header("Set-Cookie", "bbs_auth=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/");

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser module's engine
+    // The suite runs as root in CI, and its browser windows show the local fixture pages only:
+    // allowed here (and in the browser processes started from here), refused in the one test
+    // that takes it away again.
+    qputenv("LANYUE_ALLOW_ROOT_BROWSER", "1");
     QApplication app(argc, argv);
     // The program's settings live in a scratch folder, never in the user's configuration.
     QTemporaryDir settings;

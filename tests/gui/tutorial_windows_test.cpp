@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/forum/open_web_windows.h"
+#include "gui/forum/run_modal.h"
 #include "gui/forum/tutorial_windows.h"
 #include "web_fixture.h"
 
@@ -35,12 +35,8 @@ TEST_F(TutorialWindowsTest, EachChoiceShowsItsVideoAndClosingLeadsBackStepByStep
                    {"按钮2", "XNTc2MzUwNDgw"},
                    {"按钮6", "XNTc2MzUwOTE2"},
                    {"按钮5", "XNTc2MzUwMDM2"}};
-    QWidget main;
-    main.show();
     int tutorialsSeen = 0;
-    bool mainHidden = false;
     WhenShown("TutorialChoiceWindow", [&](QWidget* choice) {
-        mainHidden = !main.isVisible();
         EXPECT_EQ(choice->windowTitle(), "选择手机型号和刷机方式");
         EXPECT_EQ(choice->size(), QSize(427, 264));
         for (const char* disabled : {"按钮3", "按钮4", "按钮7", "按钮8"}) {
@@ -67,14 +63,12 @@ TEST_F(TutorialWindowsTest, EachChoiceShowsItsVideoAndClosingLeadsBackStepByStep
             });
             Find<QPushButton>(choice, c.button)->click();  // returns when the tutorial is gone
             EXPECT_TRUE(choice->isVisible()) << "closing a tutorial brings back the choice";
-            EXPECT_FALSE(main.isVisible());
         }
         choice->close();
     });
-    OpenTutorialChoiceWindow(host, &main);
-    EXPECT_TRUE(mainHidden);
+    // As the browser process runs it; the main window's part is in browser_process_test.
+    RunModal(new TutorialChoiceWindow(*module));
     EXPECT_EQ(tutorialsSeen, 4);
-    EXPECT_TRUE(main.isVisible()) << "closing the choice brings back the main window";
 }
 
 }  // namespace

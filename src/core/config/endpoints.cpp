@@ -1,4 +1,5 @@
 #include "core/config/endpoints.h"
+#include "core/config/endpoints_text.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +102,12 @@ Endpoints ReadEndpointsFile(const std::string& path, Endpoints base) {
         if (!known) throw EndpointsError(path + ":" + std::to_string(number) + ": unknown key '" + key + "'");
     }
     return base;
+}
+
+std::string EndpointsFileText(const Endpoints& endpoints) {
+    std::string text;
+    for (const Key& k : kKeys) text += std::string(k.name) + '=' + endpoints.*(k.field) + '\n';
+    return text;
 }
 
 Endpoints EndpointsFromEnvironment() {

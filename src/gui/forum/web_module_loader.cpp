@@ -32,7 +32,8 @@ WebModule* Load(const QString& path, QString* error) {
         *error = path + QStringLiteral("：文件不存在");
         return nullptr;
     }
-    // Read by the engine when it starts, which is after this point.
+    // Read by the engine when it starts, which is after this point. As root Chromium refuses
+    // to start its sandbox; BrowserRefusal has let this root run go on without it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Never unloaded: its code runs until the program ends.
@@ -53,7 +54,24 @@ void SetWebModulePath(const QString& path) {
     ChosenPath() = path;
 }
 
+QString BrowserRefusal(bool root, const QByteArray& allowRoot) {
+    if (!root || allowRoot == "1") return {};
+    return QStringLiteral(
+        "以 root 身份运行时不能打开内置浏览器。\n"
+        "浏览器的沙盒在 root 身份下无法启用，而论坛网页经由未加密的 HTTP 传来；"
+        "没有沙盒，一个被篡改的网页就能控制整台电脑。\n"
+        "请以普通用户身份运行本软件。确需以 root 身份打开时，请设置环境变量 LANYUE_ALLOW_ROOT_BROWSER=1。");
+}
+
+QString BrowserRefusal() {
+    return BrowserRefusal(::geteuid() == 0, qgetenv("LANYUE_ALLOW_ROOT_BROWSER"));
+}
+
 WebModule* LoadWebModule(QString* error) {
+    if (const QString refusal = BrowserRefusal(); !refusal.isEmpty()) {
+        if (error) *error = refusal;
+        return nullptr;
+    }
     static QHash<QString, WebModule*> loaded;  // by path: a library is loaded once
     QString reasons;
     for (const QString& path : WebModuleCandidates()) {

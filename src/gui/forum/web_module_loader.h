@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,18 @@ class WebModule;
 // Looks for the module at `path` only (tests name the module they built).
 void SetWebModulePath(const QString& path);
 
+// Why a browser window may not open in a process run by root (`root`), or empty when it
+// may. Chromium cannot start its sandbox as root, and the forum's pages come over plain
+// HTTP: without the sandbox a page that takes over the renderer holds the whole machine.
+// So as root only when LANYUE_ALLOW_ROOT_BROWSER (`allowRoot`) is "1".
+[[nodiscard]] QString BrowserRefusal(bool root, const QByteArray& allowRoot);
+// The same for this process and its environment.
+[[nodiscard]] QString BrowserRefusal();
+
 // Loads the browser module on first use and sets up its profile: its files under the
 // program's data folder, its cookies followed by the cookie jar. Null when the module or
-// one of its libraries cannot be loaded; `error` then says why. Running as root, the
-// engine's sandbox is switched off first (Chromium refuses to start a sandbox as root).
+// one of its libraries cannot be loaded, or when BrowserRefusal() refuses; `error` then
+// says why. Running as root where allowed, the engine's sandbox is switched off first.
 [[nodiscard]] WebModule* LoadWebModule(QString* error);
 
 // Makes the module's cookies those of the jar (a browser window opens).

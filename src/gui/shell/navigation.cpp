@@ -10,7 +10,6 @@
 #include "gui/shell/main_window.h"
 #include "gui/tools/flash_tools_window.h"
 #include "gui/tools/open_attachment_tool_download_window.h"
-#include "gui/tools/open_browser_edition_download_window.h"
 
 namespace lanyue {
 
@@ -23,11 +22,8 @@ void ConnectNavigation(MainWindow& window) {
     });
     QObject::connect(&window, &MainWindow::tutorialsChosen, &window,
                      [&window] { OpenTutorialChoiceWindow(window.GetHost(), &window); });
-    QObject::connect(&window, &MainWindow::forumBrowserChosen, &window, [&window] {
-        OpenForumBrowserWindow(window.GetHost(), &window, [&window](QWidget* over) {
-            OpenBrowserEditionDownloadWindow(window.GetHost(), window.GetState(), over);
-        });
-    });
+    QObject::connect(&window, &MainWindow::forumBrowserChosen, &window,
+                     [&window] { OpenForumBrowserWindow(window.GetHost(), &window); });
     QObject::connect(&window, &MainWindow::softwareCentreChosen, &window,
                      [&window] { OpenSoftwareCentre(window.GetHost(), window.GetState(), &window); });
     QObject::connect(&window, &MainWindow::softwareMenuItemChosen, &window, [&window](int group, int item) {

@@ -25,9 +25,9 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
         return 2;
     }
 
-    // The browser module starts Qt WebEngine long after the application: it asks for shared
-    // graphics contexts, which can only be chosen before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared graphics contexts here: asking for them makes Qt create one at start, which
+    // maps the GL driver into every run. The browser windows, which need them, run in
+    // lanyue-browser (see browser_program.h).
     QApplication app(argc, argv);
     QApplication::setApplicationName("lanyue");
     // The program ends only when the main window closes (or the update path ends it).
