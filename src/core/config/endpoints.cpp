@@ -68,6 +68,7 @@ constexpr Key kKeys[] = {
     {"forum_avatar", &Endpoints::forumAvatar},
     {"video_site", &Endpoints::videoSite},
     {"video_player_path", &Endpoints::videoPlayerPath},
+    {"update_public_key", &Endpoints::updatePublicKey},
 };
 
 std::mutex gMutex;

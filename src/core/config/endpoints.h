@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/config/build_keys.h"
+
 namespace lanyue {
 
 // Every outside address and id the program talks to. Compiled-in defaults; the file
@@ -68,6 +70,10 @@ struct Endpoints {
     std::string forumAvatar = "http://avatar.";          // forum_avatar
     std::string videoSite = "https://player.youku.com";  // video_site
     std::string videoPlayerPath = "/embed/{id}";         // video_player_path
+
+    // The key updates must be signed with (base64 of the raw 32-byte Ed25519 public key); empty:
+    // updates are checked for completeness and checksum only. Defaults to the build's key.
+    std::string updatePublicKey = kBuildUpdatePublicKey;  // update_public_key
 };
 
 // The video site's player page of one video: video_site + video_player_path with "{id}"
