@@ -7,18 +7,21 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
+#include "core/config/endpoints.h"
 #include "core/download/download_engine.h"
 #include "core/download/share_link.h"
 #include "core/text/gbk.h"
 #include "core/update/info_page.h"
 #include "core/update/program_version.h"
-#include "core/update/update_file_check.h"
+#include "core/update/update_fetch.h"
 #include "core/update/version_tag.h"
 
 namespace lanyue::cli {
@@ -48,20 +51,20 @@ int Fail(int code, const std::string& message) {
 int RunCheck(const InfoPage& page) {
     const std::string online = Gb18030ToUtf8(page.onlineVersion);
     std::cout << "本机版本：" << ProgramVersion() << "\n网络版本：" << online << "\n";
-    if (online.empty()) return Fail(kBadInput, "the update page could not be read");
-    return SameVersion(ProgramVersion(), online) ? 0 : kNewVersion;
+    switch (CompareWithOnline(ProgramVersion(), online)) {
+        case UpdateStanding::UpToDate:
+            return 0;
+        case UpdateStanding::Newer:
+            return kNewVersion;
+        case UpdateStanding::Offline:
+            break;
+    }
+    return Fail(kBadInput, "the update page could not be read");
 }
 
-struct Ended {
-    std::mutex mutex;
-    bool complete = false;
-    int64_t size = 0;
-    std::string error;
-};
-
-// Downloads `url` into the file at `path`; Ctrl-C stops it.
-// Returns 0 when the engine reported the file complete, otherwise the exit code.
-int Download(const std::string& url, const std::string& path, int64_t& announcedSize) {
+// Fetches the update through the engine; Ctrl-C stops it. The engine's end is handed to the
+// fetch on this thread, so its checks run here and not on the engine thread.
+int Download(const UpdateFetchRequest& request) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(kFailed, "cannot create a pipe");
     gWakeFd = pipeFds[1];
@@ -71,96 +74,76 @@ int Download(const std::string& url, const std::string& path, int64_t& announced
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 
-    auto ended = std::make_shared<Ended>();
-    const int wakeFd = pipeFds[1];
-    DownloadTask task;
-    task.Url = url;
-    task.SavePath = path;
-    task.Callback = [ended, wakeFd](const EngineEvent& e) {
-        std::lock_guard lock(ended->mutex);
-        if (e.kind == CallbackKind::SizeKnown) {
-            ended->size = e.value;
-            return;
-        }
-        ended->complete = e.complete;
-        ended->error = e.error;
-        const char byte = 'e';
-        [[maybe_unused]] auto n = ::write(wakeFd, &byte, 1);
+    struct Ended {
+        std::mutex mutex;
+        DownloadOutcome outcome;
     };
+    auto ended = std::make_shared<Ended>();
     DownloadEngine engine;
-    engine.AddTask(task);
+    std::function<void(const DownloadOutcome&)> finish;
+    const auto start = [&](const std::string& url, const std::string& path,
+                           std::function<void(const DownloadOutcome&)> whenEnded) {
+        finish = std::move(whenEnded);
+        DownloadTask task;
+        task.Url = url;
+        task.SavePath = path;
+        task.Callback = [ended, wakeFd = pipeFds[1]](const EngineEvent& e) {
+            std::lock_guard lock(ended->mutex);
+            if (e.kind == CallbackKind::SizeKnown) {
+                ended->outcome.announcedSize = e.value;
+                return;
+            }
+            ended->outcome.complete = e.complete;
+            ended->outcome.error = e.error;
+            const char byte = 'e';
+            [[maybe_unused]] auto n = ::write(wakeFd, &byte, 1);
+        };
+        engine.AddTask(task);
+    };
+    std::optional<UpdateFetchResult> result;
+    FetchUpdate(request, start, [&result](const UpdateFetchResult& r) { result = r; });
 
     char byte = 0;
-    while (true) {
+    while (!result) {
         pollfd wake{pipeFds[0], POLLIN, 0};
-        if (::poll(&wake, 1, -1) > 0 && ::read(pipeFds[0], &byte, 1) == 1) break;
+        if (::poll(&wake, 1, -1) <= 0 || ::read(pipeFds[0], &byte, 1) != 1) continue;
+        if (byte == 'i') {
+            engine.Release();
+            DiscardUpdateDownload(request.target);
+            return Fail(kInterrupted, "stopped; nothing was saved");
+        }
+        DownloadOutcome outcome;
+        {
+            std::lock_guard lock(ended->mutex);
+            outcome = ended->outcome;
+        }
+        finish(outcome);
     }
-    if (byte == 'i') {
-        engine.Release();
-        return Fail(kInterrupted, "stopped; nothing was saved");
-    }
-    std::lock_guard lock(ended->mutex);
-    announcedSize = ended->size;
-    if (!ended->complete) return Fail(kFailed, std::string(kUpdateIncompleteText) + ": " + ended->error);
+    if (result->verdict != UpdateFileVerdict::Verified)
+        return Fail(kFailed, UpdateFileVerdictText(result->verdict) + "：" + result->detail);
+    std::cout << result->file << "\n";
     return 0;
-}
-
-// Gives the verified file its final name, never replacing a file that is already there.
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 int RunDownload(const InfoPage& page, const std::string& folder) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return Fail(kBadInput, "no such folder: " + folder);
-    if (page.onlineVersion.empty()) return Fail(kBadInput, "the update page could not be read");
+    if (CompareWithOnline(ProgramVersion(), Gb18030ToUtf8(page.onlineVersion)) == UpdateStanding::Offline)
+        return Fail(kBadInput, "the update page could not be read");
 
-    const std::string url = ResolveShareLink(page.permanentLink);
-    if (url.empty()) return Fail(kFailed, "the share page gave no download address");
-
+    UpdateFetchRequest request;
+    request.url = ResolveShareLink(page.permanentLink);
     // As the window's save dialog would return it with its default name and extension.
     const std::string chosen = (std::filesystem::path(folder) / kUpdateSaveName).string() + ".exe";
-    const std::string target = NewProgramPath(chosen, TodayVersionTag(), [](const std::string& p) {
+    request.target = NewProgramPath(chosen, TodayVersionTag(), [](const std::string& p) {
         std::error_code e;
         return std::filesystem::exists(std::filesystem::symlink_status(p, e));
     });
-    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
-        return Fail(kFailed, target + " already exists; nothing was overwritten");
-
-    // The download goes into a hidden folder of our own and the file leaves it only once verified,
-    // so whatever partial or control files the engine keeps there go with the folder.
-    std::string workFolder = (std::filesystem::path(folder) / ".lanyue-update-XXXXXX").string();
-    if (::mkdtemp(workFolder.data()) == nullptr) return Fail(kFailed, "cannot create a folder in " + folder);
-    const std::string temporary =
-        (std::filesystem::path(workFolder) / std::filesystem::path(target).filename()).string();
-    const auto removeTemporary = [&workFolder] {
-        std::error_code e;
-        std::filesystem::remove_all(workFolder, e);
-    };
-
-    int64_t announcedSize = 0;
-    if (const int code = Download(url, temporary, announcedSize); code != 0) {
-        removeTemporary();
-        return code;
-    }
-    const UpdateFileVerdict verdict = VerifyUpdateFile(temporary, true, announcedSize, page.checksum);
-    if (verdict != UpdateFileVerdict::Verified) {
-        removeTemporary();
-        if (verdict == UpdateFileVerdict::ChecksumMismatch)
-            return Fail(kFailed, std::string(kChecksumFailedText) +
-                                     ": the downloaded file is not the release the update page names; "
-                                     "it was removed");
-        return Fail(kFailed, std::string(kUpdateIncompleteText) + ": the downloaded file is incomplete");
-    }
-    // A program: readable and runnable as any new program of the user.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temporary.c_str(), 0777 & ~mask);
-    const bool moved = MoveIntoPlace(temporary, target);
-    removeTemporary();
-    if (!moved) return Fail(kFailed, "cannot save " + target);
-    std::cout << target << "\n";
-    return 0;
+    request.release = {page.checksum, page.signature, ActiveEndpoints().updatePublicKey};
+    if (request.url.empty()) return Fail(kFailed, "the share page gave no download address");
+    if (std::filesystem::exists(std::filesystem::symlink_status(request.target, ec)))
+        return Fail(kFailed, request.target + " already exists; nothing was overwritten");
+    return Download(request);
 }
 
 int RunUpdate(const UpdateOptions& options) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 
+#include "core/config/endpoints.h"
 #include "core/text/cookie_jar.h"
 #include "core/text/gbk.h"
 #include "run_cli.h"
@@ -50,16 +52,24 @@ protected:
         std::ofstream(endpoints_) << "forum_board=" << server_.Base() << "\nforum_member=" << server_.Base()
                                   << "\nforum_avatar=" << server_.Base() << "/avatar.\n";
     }
-    void SignInToTheForum() {
+    // The browser's login with "remember me" leaves a lasting cookie; without it, a session
+    // cookie that ends with the program and never reaches the jar file.
+    void SignInToTheForum(bool rememberMe = true) {
         const char* old = std::getenv("XDG_DATA_HOME");
         std::string saved = old ? old : "";
         setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1);
+        Endpoints forum;
+        forum.forumBoard = server_.Base();
+        forum.forumMember = server_.Base();
+        SetActiveEndpoints(forum);
         CookieRecord c;
         c.domain = "127.0.0.1";
         c.name = "bbs_auth";
         c.value = kSecret;
         c.httpOnly = true;
+        c.expires = rememberMe ? std::time(nullptr) + 30 * 86400 : 0;
         ASSERT_TRUE(StoreCookie(c));
+        SetActiveEndpoints({});
         if (old)
             setenv("XDG_DATA_HOME", saved.c_str(), 1);
         else
@@ -109,6 +119,9 @@ TEST_F(ForumCli, CreditsOfAGuestAndOfTheMember) {
 TEST_F(ForumCli, SignInExitCodes) {
     auto guest = Run({"forum", "sign-in"});
     EXPECT_EQ(guest.exitCode, 3);
+    // A login without "remember me" ended with the program that made it.
+    SignInToTheForum(false);
+    EXPECT_EQ(Run({"forum", "sign-in"}).exitCode, 3);
     EXPECT_EQ(guest.out, "您需要先登录\n");
     EXPECT_NE(guest.err.find("forum browser"), std::string::npos) << guest.err;
     EXPECT_EQ(posted_,

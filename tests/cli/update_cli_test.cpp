@@ -9,6 +9,7 @@
 #include "core/update/sha256.h"
 #include "core/update/version_tag.h"
 #include "run_cli.h"
+#include "support/signing_key.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -49,18 +50,20 @@ protected:
         endpoints_ = WriteEndpoints(server_.Base());
     }
 
-    std::string WriteEndpoints(const std::string& base) {
+    std::string WriteEndpoints(const std::string& base, const std::string& publicKey = {}) {
         const std::string path = dir_.File("endpoints-" + std::to_string(++files_));
         std::ofstream(path) << "update_page=" << base << "/update\nshare_service=" << base
-                            << "\nconnection_test=" << base << "/\n";
+                            << "\nconnection_test=" << base << "/\nupdate_public_key=" << publicKey << "\n";
         return path;
     }
     // An update page offering `version`; its link leads to the share page of share id `shareId`.
-    void SetPage(const std::string& version, const std::string& checksum, const std::string& shareId = "33") {
+    void SetPage(const std::string& version, const std::string& checksum, const std::string& shareId = "33",
+                 const std::string& signature = {}) {
         std::string page = "<p>DUZuzi版本：" + version +
                            "--</p><p>ROM更新下载连接+127.0.0.1:" + std::to_string(server_.Port()) +
                            "/share/link?shareid=" + shareId + "&uk=22+</p>";
         if (!checksum.empty()) page += "<p>DUZuzi校验码：" + checksum + "--</p>";
+        if (!signature.empty()) page += "<p>DUZuzi签名：" + signature + "--</p>";
         std::lock_guard lock(mutex_);
         page_ = page;
     }
@@ -167,6 +170,38 @@ TEST_F(UpdateCliTest, RefusedOrIncompleteDownloadLeavesNothing) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(Files(folder.Path()), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// With a trusted key (update_public_key) only a release signed by it is kept.
+TEST_F(UpdateCliTest, WithATrustedKeyOnlyASignedReleaseIsKept) {
+    const test::SigningKey publisher;
+    const test::SigningKey stranger;
+    const std::string trusting = WriteEndpoints(server_.Base(), publisher.PublicKeyBase64());
+    struct Case {
+        const char* what;
+        std::string signature;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no signature", "", 1},
+        {"a stranger's signature", stranger.SignBase64(release_), 1},
+        {"garbled signature", "%%%", 1},
+        {"the publisher's signature", publisher.SignBase64(release_), 0},
+    };
+    for (const auto& c : cases) {
+        SetPage("3.12.1", Sha256Hex(release_), "33", c.signature);
+        test::TempDir folder;
+        const auto r = Run({"update", "--download", folder.Path().string()}, trusting);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err;
+        if (c.exitCode == 0) {
+            ASSERT_EQ(Files(folder.Path()).size(), 1u) << c.what;
+            EXPECT_EQ(Read(r.out.substr(0, r.out.size() - 1)), release_) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_NE(r.err.find("签名无效"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(Files(folder.Path()), std::vector<std::string>{}) << c.what;
     }
 }

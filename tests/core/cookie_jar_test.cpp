@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "core/text/cookie_jar.h"
@@ -16,13 +17,31 @@
 namespace lanyue {
 namespace {
 
+constexpr long long kLasting = 4102444800;  // 2100
+
+// A lasting cookie of the forum's host, the kind the jar file holds.
 CookieRecord Cookie(const std::string& name, const std::string& value,
                     const std::string& domain = "127.0.0.1") {
     CookieRecord c;
     c.domain = domain;
     c.name = name;
     c.value = value;
+    c.expires = kLasting;
     return c;
+}
+
+Endpoints ForumAt(const std::string& board) {
+    Endpoints e;
+    e.forumBoard = board;
+    e.forumMember = "http://i.forum.example.org";
+    return e;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 const CookieRecord* Find(const std::vector<CookieRecord>& cookies, const std::string& name) {
@@ -65,6 +84,7 @@ TEST(CookieLines, ParseAndWriteTheNetscapeForm) {
 
 TEST(CookieJar, StoreReplaceRemoveAndStayPrivate) {
     test::ScopedDataHome home;
+    test::ScopedEndpoints forum(ForumAt("http://127.0.0.1"));
     EXPECT_TRUE(ReadCookieJar().empty());
 
     ASSERT_TRUE(StoreCookie(Cookie("auth", "one")));
@@ -95,10 +115,59 @@ TEST(CookieJar, StoreReplaceRemoveAndStayPrivate) {
     EXPECT_EQ(Mode(home.JarPath()), 0600u);
 }
 
+// Session cookies and other sites' cookies live in the process only: every reader of the jar
+// sees them, the file never holds them, and one an older version wrote there is not read.
+TEST(CookieJar, OnlyLastingForumCookiesAreWrittenToTheFile) {
+    test::ScopedDataHome home;
+    test::ScopedEndpoints forum(ForumAt("http://bbs.forum.example.org"));
+    std::filesystem::create_directories(home.Dir().Path() / "lanyue");
+    std::ofstream(home.JarPath()) << "bbs.forum.example.org\tFALSE\t/\tFALSE\t0\told_session\t1\n"
+                                  << "video.example.net\tFALSE\t/\tFALSE\t4102444800\told_video\t1\n";
+    EXPECT_TRUE(ReadCookieJar().empty());
+
+    struct Case {
+        CookieRecord cookie;
+        bool inFile;
+    };
+    CookieRecord session = Cookie("auth", "s", "bbs.forum.example.org");
+    session.expires = 0;
+    const Case cases[] = {
+        {Cookie("remember", "1", "bbs.forum.example.org"), true},
+        {Cookie("parent", "1", ".forum.example.org"), true},  // sent to the forum's host too
+        {Cookie("member", "1", "i.forum.example.org"), true},
+        {session, false},
+        {Cookie("video", "1", "video.example.net"), false},
+        {Cookie("lookalike", "1", "bbs.forum.example.org.evil.net"), false},
+        {Cookie("child", "1", "m.bbs.forum.example.org"), false},
+        {Cookie("suffix", "1", ".org"), false},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(StoreCookie(c.cookie)) << c.cookie.name;
+
+    const auto held = ReadCookieJar();
+    const std::string file = ReadText(home.JarPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cookie.name);
+        EXPECT_NE(Find(held, c.cookie.name), nullptr);
+        EXPECT_EQ(file.find("\t" + c.cookie.name + "\t") != std::string::npos, c.inFile) << file;
+    }
+    EXPECT_EQ(file.find("old_"), std::string::npos) << file;
+
+    // A lasting cookie that becomes a session cookie leaves the file.
+    CookieRecord forgotten = Cookie("remember", "2", "bbs.forum.example.org");
+    forgotten.expires = 0;
+    ASSERT_TRUE(StoreCookie(forgotten));
+    EXPECT_EQ(ReadText(home.JarPath()).find("\tremember\t"), std::string::npos);
+    ASSERT_NE(Find(ReadCookieJar(), "remember"), nullptr);
+    EXPECT_EQ(Find(ReadCookieJar(), "remember")->value, "2");
+    ASSERT_TRUE(RemoveCookie("bbs.forum.example.org", "/", "remember"));
+    EXPECT_EQ(Find(ReadCookieJar(), "remember"), nullptr);
+}
+
 TEST(CookieJar, AnExistingJarReadableByOthersIsMadePrivate) {
     test::ScopedDataHome home;
+    test::ScopedEndpoints forum(ForumAt("http://h.example.org"));
     std::filesystem::create_directories(home.Dir().Path() / "lanyue");
-    std::ofstream(home.JarPath()) << "h\tFALSE\t/\tFALSE\t0\tsid\t1\n";
+    std::ofstream(home.JarPath()) << "h.example.org\tFALSE\t/\tFALSE\t4102444800\tsid\t1\n";
     ASSERT_EQ(chmod(home.JarPath().c_str(), 0644), 0);
     ASSERT_EQ(ReadCookieJar().size(), 1u);
     EXPECT_EQ(Mode(home.JarPath()), 0600u);
@@ -106,6 +175,7 @@ TEST(CookieJar, AnExistingJarReadableByOthersIsMadePrivate) {
 
 TEST(CookieJar, WritesFromThreadsAndProcessesAreNotLost) {
     test::ScopedDataHome home;
+    test::ScopedEndpoints forum(ForumAt("http://127.0.0.1"));
     constexpr int kThreads = 4, kProcesses = 3, kEach = 20;
 
     std::vector<pid_t> children;
@@ -140,6 +210,7 @@ TEST(CookieJar, WritesFromThreadsAndProcessesAreNotLost) {
 // a cookie stored by someone else while it ran survives.
 TEST(CookieJar, RequestsBringBackOnlyTheirOwnChanges) {
     test::ScopedDataHome home;
+    test::ScopedEndpoints forum(ForumAt("http://127.0.0.1"));
     test::TestServer server;
     std::string sentCookies;
     server.http.Get("/slow", [&](const httplib::Request& req, httplib::Response& res) {

@@ -11,6 +11,7 @@
 #include "core/forum/sign_in.h"
 #include "core/text/cookie_jar.h"
 #include "core/text/gbk.h"
+#include "core/text/read_url.h"
 #include "core/text/web_access.h"
 #include "forum_test_env.h"
 #include "support/test_server.h"
@@ -72,6 +73,15 @@ protected:
         });
         server_.http.Get("/avatar.a.net/m.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("PNG-BYTES", "image/png");
+        });
+        server_.http.Get("/avatar.a.net/full.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(kAvatarReadLimit, 'i'), "image/png");
+        });
+        server_.http.Get("/avatar.a.net/huge.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(kAvatarReadLimit + 1, 'i'), "image/png");
+        });
+        server_.http.Get("/avatar.a.net/page.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html>not a picture</html>", "text/html");
         });
         server_.Start();
         Endpoints e;
@@ -169,6 +179,10 @@ TEST_F(ForumRequests, CreditsAndRemindersShowTheMemberOnceSignedIn) {
     EXPECT_EQ(member.avatarPath, "a.net/m.png");
     EXPECT_EQ(ForumAvatarAddress(member.avatarPath), server_.Url("/avatar.a.net/m.png"));
     EXPECT_EQ(FetchForumAvatar(member.avatarPath), "PNG-BYTES");
+    // The avatar's host comes from page text: a picture, and of a size an avatar has.
+    EXPECT_EQ(FetchForumAvatar("a.net/full.png").size(), kAvatarReadLimit);
+    EXPECT_EQ(FetchForumAvatar("a.net/huge.png"), "");
+    EXPECT_EQ(FetchForumAvatar("a.net/page.png"), "");
 
     ReminderReading reminder = FetchReminder();
     EXPECT_EQ(ReminderCountText(reminder), "(4)");

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/download/md5.h"
 #include "core/download/package_digest.h"
+#include "core/download/stream_digest.h"
 #include "support/temp_dir.h"
 
 namespace lanyue {
@@ -37,7 +37,7 @@ TEST(Md5, KnownVectors) {
         SCOPED_TRACE(c.input.size());
         EXPECT_EQ(Md5Hex(c.input), c.md5);
         // Fed in uneven pieces, as a file is read.
-        Md5 pieces;
+        StreamDigest pieces(StreamDigest::Kind::Md5);
         for (size_t at = 0, step = 1; at < c.input.size(); at += step, step = step * 3 % 97 + 1)
             pieces.Update(std::string_view(c.input).substr(at, step));
         EXPECT_EQ(pieces.FinishHex(), c.md5);
@@ -63,6 +63,12 @@ TEST(PackageMd5Fragment, OnlyTheMakersDigestField) {
         {"http://bigota.example.com/JLB22.0/aries_images_JLB22.0_4.1_cn_0f1e2d3c4b.exe", "0f1e2d3c4b"},
         {"mione_plus_images_JLB22.0_4.1_cn_a1b2c3d4e5.tgz", "a1b2c3d4e5"},
         {"cancro_images_KXDCNBF5.0_4.4_a1b2c3d4e5.tgz", "a1b2c3d4e5"},
+        // Later releases: any number of version tokens (a build date) before the android version.
+        {"cancro_images_V7.1.2.0.KXDCNCK_20160106.0000.17_4.4_cn_9f8e7d6c5b.tgz", "9f8e7d6c5b"},
+        {"cancro_images_V7.1.2.0.KXDCNCK_20160106.0000.17_4.4_9f8e7d6c5b.tgz", "9f8e7d6c5b"},
+        {"http://bigota.example.com/V7.1.2.0/"
+         "cancro_images_V7.1.2.0.KXDCNCK_20160106_0000.17_4.4_cn_9f8e7d6c5b.tgz",
+         "9f8e7d6c5b"},
 
         // Names without a fragment, as the list pages carry them.
         {"miui_MI2_JLB22.0_4.1.zip", std::nullopt},
@@ -76,6 +82,9 @@ TEST(PackageMd5Fragment, OnlyTheMakersDigestField) {
         {"miui_MI2_JLB22.0a1b2c3d4e5_4.1.zip", std::nullopt},   // inside the version
         {"aries_images_a1b2c3d4e5_4.1_cn.tgz", std::nullopt},   // the version of a fastboot name
         {"aries_images_JLB22.0_a1b2c3d4e5.tgz", std::nullopt},  // no android field before it
+        {"cancro_images_V7.1.2.0_20160106.0000.17_4.4_cn.tgz", std::nullopt},      // no fragment at all
+        {"cancro_images_V7.1.2.0_9f8e7d6c5b_4.4_cn.tgz", std::nullopt},            // hex not at the end
+        {"cancro_images_V7.1.2.0_20160106.0000.17_4.4_cn_9f8e7d6c5b.zip", std::nullopt},
         {"a1b2c3d4e5.zip", std::nullopt},
         {"update_a1b2c3d4e5.zip", std::nullopt},
         {"http://d.example.com/miui_MI2_JLB22.0_a1b2c3d4e5_4.1.zip/readme.txt", std::nullopt},

@@ -61,5 +61,20 @@ TEST(SameVersion, BlanksAroundDoNotCountAnythingElseDoes) {
     for (const auto& c : cases) EXPECT_EQ(SameVersion("3.11.12", c.online), c.same) << c.online;
 }
 
+// One decision for the start-up check, the manual check and lanyue-cli.
+TEST(CompareWithOnline, UpToDateNewerOrOffline) {
+    struct Case {
+        std::string online;
+        UpdateStanding standing;
+    };
+    const Case cases[] = {
+        {"3.11.12", UpdateStanding::UpToDate},  {" 3.11.12\u3000", UpdateStanding::UpToDate},
+        {"3.12.1", UpdateStanding::Newer},      {"3.10.30", UpdateStanding::Newer},
+        {"3.11.12\t", UpdateStanding::Newer},   {"", UpdateStanding::Offline},
+        {"  \u3000 ", UpdateStanding::Offline},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompareWithOnline("3.11.12", c.online), c.standing) << c.online;
+}
+
 }  // namespace
 }  // namespace lanyue

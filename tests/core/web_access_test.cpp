@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include "core/text/gbk.h"
+#include "core/text/read_url.h"
 #include "core/text/web_access.h"
+#include "forum_test_env.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -192,18 +194,48 @@ TEST_F(WebAccessTest, WithoutCookieTextTheJarKeepsCookies) {
     ASSERT_EQ(WebAccess(server_.Url("/echo")), "ok");
     EXPECT_EQ(seen_.Header("Cookie"), "b=3");
 
+    // A given (even empty) cookie text switches the jar off.
+    std::string none;
+    ASSERT_EQ(WebAccess(server_.Url("/echo"), {.cookies = &none}), "ok");
+    EXPECT_EQ(seen_.Count("Cookie"), 0u);
+}
+
+// Only a lasting cookie of the forum's own hosts reaches the jar file: a session cookie of
+// the forum and a lasting cookie of another site are sent while the program runs, and gone
+// with it.
+TEST_F(WebAccessTest, TheJarFileHoldsOnlyLastingForumCookies) {
+    Endpoints endpoints;
+    endpoints.forumBoard = server_.Base();
+    test::ScopedEndpoints forum(endpoints);
+    server_.http.Get("/login", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "auth=session; Path=/");
+        res.set_header("Set-Cookie", "remember=me; Max-Age=86400; Path=/");
+        res.set_content("in", "text/plain");
+    });
+    server_.http.Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "video=v; Max-Age=86400; Path=/");
+        res.set_content("video", "text/plain");
+    });
+    const std::string otherSite = "http://localhost:" + std::to_string(server_.Port());
+    ASSERT_EQ(WebAccess(server_.Url("/login")), "in");
+    ASSERT_EQ(WebAccess(otherSite + "/elsewhere"), "video");
+
+    ASSERT_EQ(WebAccess(server_.Url("/echo")), "ok");
+    const std::string sent = seen_.Header("Cookie");
+    EXPECT_NE(sent.find("auth=session"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("remember=me"), std::string::npos) << sent;
+    ASSERT_EQ(WebAccess(otherSite + "/echo"), "ok");
+    EXPECT_EQ(seen_.Header("Cookie"), "video=v");
+
     struct stat st {};
     ASSERT_EQ(stat(JarPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::ifstream in(JarPath());
     std::stringstream jar;
     jar << in.rdbuf();
-    EXPECT_NE(jar.str().find("\tb\t3"), std::string::npos) << jar.str();
-
-    // A given (even empty) cookie text switches the jar off.
-    std::string none;
-    ASSERT_EQ(WebAccess(server_.Url("/echo"), {.cookies = &none}), "ok");
-    EXPECT_EQ(seen_.Count("Cookie"), 0u);
+    EXPECT_NE(jar.str().find("\tremember\tme"), std::string::npos) << jar.str();
+    EXPECT_EQ(jar.str().find("auth"), std::string::npos) << jar.str();
+    EXPECT_EQ(jar.str().find("video"), std::string::npos) << jar.str();
 }
 
 TEST_F(WebAccessTest, RedirectsFollowedOrReported) {
@@ -297,6 +329,37 @@ TEST_F(WebAccessTest, LargeAndBinaryBodiesArriveWhole) {
     EXPECT_TRUE(WebAccess(server_.Url("/big")) == big);
     EXPECT_TRUE(WebAccess(server_.Url("/noise")) == noise);
     EXPECT_EQ(FetchPageText(server_.Url("/noise")), noise.substr(0, 10));
+}
+
+// A page has a bound no real page reaches; an answer past it is no page, whether it announces
+// its length or not.
+TEST_F(WebAccessTest, AnAnswerOverThePageBoundReadsAsNoPage) {
+    const std::string atBound(kPageReadLimit, 'p');
+    const std::string over(kPageReadLimit + 1, 'p');
+    server_.http.Get("/at-bound", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(atBound, "text/html");
+    });
+    server_.http.Get("/over", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(over, "text/html");
+    });
+    server_.http.Get("/over-unannounced", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= over.size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(over.data() + offset, std::min<size_t>(1 << 20, over.size() - offset));
+        });
+    });
+    EXPECT_TRUE(WebAccess(server_.Url("/at-bound")) == atBound);
+    for (const char* path : {"/over", "/over-unannounced"}) {
+        SCOPED_TRACE(path);
+        std::string raw = "x";
+        EXPECT_EQ(WebAccess(server_.Url(path), {.rawHeaders = &raw}).size(), 0u);
+        EXPECT_EQ(raw, "");
+    }
+    // The plain read has the same bound.
+    EXPECT_EQ(FetchUtf8Text(server_.Url("/over-unannounced")).size(), 0u);
 }
 
 TEST_F(WebAccessTest, BrokenTransferKeepsWhatArrived) {

@@ -42,6 +42,19 @@ TEST_F(CreditsPanelTest, ASignedInMemberFillsEveryLabelAndTheAvatar) {
     EXPECT_EQ(avatar.size(), QSize(20, 20));
 }
 
+// The group comes from a plain-HTTP page: markup in it is shown as its characters.
+TEST_F(CreditsPanelTest, MarkupInTheGroupIsShownAsText) {
+    const std::string group = "<img src=\"http://evil.example/x.png\"><a href=\"http://evil.example/\">点我";
+    world.SetUserGroup(group);
+    world.SignInWithWebAccess();
+    LoadAndWait();
+    auto* label = window.findChild<QLabel*>("标签20");
+    EXPECT_EQ(label->text(), QString::fromUtf8("你的用户组：  ") + QString::fromStdString(group));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    for (const char* name : {"标签19", "标签7", "标签12"})
+        EXPECT_EQ(window.findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
+}
+
 TEST_F(CreditsPanelTest, AGuestSeesThePrefixesAlone) {
     LoadAndWait();
     EXPECT_EQ(Text("标签19"), "你的用户名：  ");

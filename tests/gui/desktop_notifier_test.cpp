@@ -95,6 +95,12 @@ TEST(DesktopNotifier, ShowsThroughTheNotificationServiceAndRunsTheClick) {
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(clicks, 1);
 
+    // A name from a page goes to the daemon escaped: its markup shows as characters.
+    ASSERT_TRUE(notifier.Notify("澜岳", "下载完成：<a href=\"http://x/\">a</a>&<img src=x>.zip", {}));
+    ASSERT_TRUE(WaitFor([&] { return daemon.shown.size() == 3; }));
+    EXPECT_EQ(daemon.shown[2].body,
+              "下载完成：&lt;a href=&quot;http://x/&quot;&gt;a&lt;/a&gt;&amp;&lt;img src=x&gt;.zip");
+
     QDBusConnection::disconnectFromBus("program");
     QDBusConnection::disconnectFromBus("desktop");
 }

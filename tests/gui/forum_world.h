@@ -137,6 +137,10 @@ public:
         std::lock_guard lock(mutex_);
         signInReply = std::move(reply);
     }
+    void SetUserGroup(std::string group) {
+        std::lock_guard lock(mutex_);
+        userGroup_ = std::move(group);
+    }
 
     TestServer server;
 
@@ -155,14 +159,16 @@ private:
         std::unique_lock lock(mutex_);
         ++creditHits_;
         released_.wait(lock, [this] { return !stalled_; });
+        const std::string group = userGroup_;
         lock.unlock();
         if (!SignedIn(req)) return res.set_content(Gbk("<p>请先登录</p>"), "text/html; charset=gbk");
-        res.set_content(
-            Gbk(Avatar() + "墨川 </a><ul><li><em>经验: </em>1234 </li><li><em>积分: </em>567 </li>"
-                           "<li><em>威望: </em>12 </li><li><em>掌声: </em>3 </li>"
-                           "<li><em>米粒: </em>89 </li><li><em>活动币: </em>5 </li></ul>"
-                           "<a>用户组: 小米粉丝</a>"),
-            "text/html; charset=gbk");
+        res.set_content(Gbk(Avatar() +
+                            "墨川 </a><ul><li><em>经验: </em>1234 </li><li><em>积分: </em>567 </li>"
+                            "<li><em>威望: </em>12 </li><li><em>掌声: </em>3 </li>"
+                            "<li><em>米粒: </em>89 </li><li><em>活动币: </em>5 </li></ul>"
+                            "<a>用户组: " +
+                            group + "</a>"),
+                        "text/html; charset=gbk");
     }
     // An ordinary page: titled "论坛" and its address, a link that opens in a new window.
     static void Page(const httplib::Request& req, httplib::Response& res) {
@@ -182,6 +188,7 @@ private:
     int creditHits_ = 0;
     std::vector<Seen> seen_;
     std::string signInReply = "<div class=\"c\">您今天已经签到过了！</div>";
+    std::string userGroup_ = "小米粉丝";
 };
 
 }  // namespace lanyue::test

@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include "core/forum/sign_in.h"
+#include "core/forum_test_env.h"
+#include "forum_world.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/qt_translation.h"
 #include "gui/host/slide_notice.h"
+#include "gui/host/text_convert.h"
 #include "support/temp_dir.h"
 #include "wait_for.h"
 
@@ -201,6 +206,44 @@ TEST(QtHost, AFileNothingCanOpenIsShownByFolderAndName) {
     EXPECT_TRUE(shown.contains("文件名：小米手机助手.zip")) << shown.toStdString();
     EXPECT_TRUE(NoProgramToOpenText(QString::fromStdString(dir.Path().string()))
                     .startsWith("没有可以打开此文件夹的程序"));
+}
+
+// The forum's answer to a sign-in goes into a message box as it came: a link or a picture in it
+// is shown as its characters, and nothing in the box can open the system browser.
+TEST(QtHost, MessageBoxesShowPageMarkupAsText) {
+    ScopedDataHome home;
+    ForumWorld world;
+    ScopedEndpoints endpoints(world.Addresses());
+    world.SetSignInReply(
+        "<div class=\"c\"><a href=\"http://evil.example/\">领奖</a><img src=\"http://evil.example/x.png\">"
+        "签到成功！</div>");
+    world.SignInWithWebAccess();
+    const SignInResult answer = OneClickSignIn();
+    ASSERT_TRUE(answer.showMessage);
+    const QString text = ToQString(answer.text);
+    ASSERT_EQ(text, QString::fromUtf8("<a href=\"http://evil.example/\">领奖</a>"
+                                      "<img src=\"http://evil.example/x.png\">签到成功"));
+
+    QtHost host;
+    QWidget window;
+    window.show();
+    Qt::TextFormat boxFormat = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxFormat = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+                labelFormat = label->textFormat();
+                shown = label->text();
+            }
+            box->accept();
+        }
+    });
+    host.MessageBox(&window, text, 0, ToQString(SignInMessageTitle()));
+    EXPECT_EQ(boxFormat, Qt::PlainText);
+    EXPECT_EQ(labelFormat, Qt::PlainText);  // a label that draws no markup opens no link
+    EXPECT_EQ(shown, text);
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 #include "core/update/sha256.h"
 #include "core/update/version_tag.h"
 #include "gui/download/download_session.h"
+#include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
 #include "gui/update/update_choice_window.h"
 #include "gui/update/update_download_window.h"
 #include "scripted_host.h"
+#include "support/signing_key.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "wait_for.h"
@@ -104,9 +106,16 @@ protected:
                                      return sink.write(release.data() + offset, n);
                                  });
     }
-    void Publish(const std::string& shareId, const std::string& checksum) {
+    void Publish(const std::string& shareId, const std::string& checksum, const std::string& signature = {}) {
         state.permanentLink = QString::fromStdString(server.Url("/share/link?shareid=" + shareId + "&uk=22"));
         SharedInfoPage().checksum = checksum;
+        SharedInfoPage().signature = signature;
+    }
+    // The program trusts `key` for updates from now on.
+    void Trust(const std::string& key) {
+        Endpoints endpoints = ActiveEndpoints();
+        endpoints.updatePublicKey = key;
+        SetActiveEndpoints(endpoints);
     }
     QString OldProgram() const { return QDir(programFolder).filePath("lanyue"); }
     QString Expected(const char* tail) const {
@@ -265,6 +274,96 @@ TEST_F(UpdateDownloadWindowTest, AnUnfinishedOrForeignFileIsRefused) {
         EXPECT_EQ(host.exitCodes, std::vector<int>{0});
         host.exitCodes.clear();
     }
+}
+
+// With a trusted key, only a release signed by it is started; an unsigned or foreign one is
+// refused like a wrong checksum: removed, nothing deleted, the old program keeps running.
+TEST_F(UpdateDownloadWindowTest, WithATrustedKeyOnlyASignedReleaseIsStarted) {
+    const test::SigningKey publisher;
+    const test::SigningKey stranger;
+    Trust(publisher.PublicKeyBase64());
+    struct Case {
+        const char* name;
+        std::string signature;
+        bool started;
+    };
+    const Case cases[] = {
+        {"no signature on the page", "", false},
+        {"a stranger's signature", stranger.SignBase64(release), false},
+        {"garbled signature", "!!", false},
+        {"the publisher's signature", publisher.SignBase64(release), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        host.exitCodes.clear();
+        Publish("33", Sha256Hex(release), c.signature);
+        UpdateDownloadWindow window(host, state, nullptr);
+        window.show();
+        RunUpdate(window);
+
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.replacements.size(), c.started ? 1u : 0u);
+        if (c.started) {
+            EXPECT_EQ(host.messages[0].text, QString::fromUtf8("更新完成，新版本程序即将打开！！！"));
+            EXPECT_EQ(ReadAll(Expected(".exe")), QByteArray::fromStdString(release));
+            break;
+        }
+        EXPECT_TRUE(host.messages[0].text.startsWith(QString::fromUtf8("签名无效：")))
+            << host.messages[0].text.toStdString();
+        EXPECT_EQ(Text(&window, "标签1"), QString::fromUtf8("签名无效"));
+        EXPECT_TRUE(host.exitCodes.empty());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(ReadAll(OldProgram()), "the running program");
+        EXPECT_TRUE(QDir(saveFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(QFile::exists(QDir(programFolder).filePath("DEL.bat")));
+        window.close();
+        host.exitCodes.clear();
+    }
+}
+
+// A failed update says what happened in Chinese only, and the window shows it: no waiting strip,
+// no "正在获取…" beside the failure.
+TEST_F(UpdateDownloadWindowTest, AFailedUpdateSaysSoInChineseAndShowsNoWaiting) {
+    const std::string links[] = {
+        server.Url("/share/gone"),                   // the share page is gone: no address
+        server.Url("/share/link?shareid=34&uk=22"),  // the server cuts the release
+    };
+    for (const std::string& link : links) {
+        SCOPED_TRACE(link);
+        host.messages.clear();
+        cutAnswers = 0;
+        Publish("33", "");
+        state.permanentLink = QString::fromStdString(link);
+        UpdateDownloadWindow window(host, state, nullptr);
+        window.show();
+        RunUpdate(window);
+
+        ASSERT_EQ(host.messages.size(), 1u);
+        const QString text = host.messages[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("更新未完成："))) << text.toStdString();
+        for (QChar ch : text) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 128) << text.toStdString();
+        EXPECT_EQ(Text(&window, "标签1"), QString::fromUtf8("更新未完成"));
+        for (const char* part : {"标签7", "图片框1", "图片框2", "图片框3"})
+            EXPECT_TRUE(window.findChild<QLabel*>(part)->isHidden()) << part;
+        EXPECT_TRUE(host.replacements.empty());
+        window.close();
+    }
+}
+
+// The save dialog follows the rule of every other window: the download folder, then the folder
+// the last update was saved in.
+TEST_F(UpdateDownloadWindowTest, TheSaveDialogOpensWhereTheOtherWindowsDo) {
+    Publish("33", "");
+    {
+        UpdateDownloadWindow first(host, state, nullptr);
+        host.savePaths.push_back(QDir(saveFolder).filePath(QString::fromUtf8("DUZuzi(墨川).exe")));
+        ASSERT_TRUE(first.Open());
+    }
+    UpdateDownloadWindow second(host, state, nullptr);
+    EXPECT_FALSE(second.Open());  // cancelled
+    ASSERT_EQ(host.saveDialogs.size(), 2u);
+    EXPECT_EQ(QDir(host.saveDialogs[1].initialFolder).canonicalPath(), QDir(saveFolder).canonicalPath());
 }
 
 // A program the package manager installed is never touched: the batch file goes into the data

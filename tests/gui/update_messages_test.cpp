@@ -48,8 +48,9 @@ TEST(UpdateMessages, VersionsCompareAsTrimmedTexts) {
         {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SameVersion("3.11.12", QString::fromUtf8(c.online)), c.same) << c.online;
-    EXPECT_EQ(TrimVersion(" \u3000 "), QString());
+        EXPECT_EQ(StandingOf("3.11.12", QString::fromUtf8(c.online)) == UpdateStanding::UpToDate, c.same)
+            << c.online;
+    EXPECT_EQ(StandingOf("3.11.12", QString::fromUtf8(" \u3000 ")), UpdateStanding::Offline);
 }
 
 }  // namespace

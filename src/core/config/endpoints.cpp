@@ -70,6 +70,7 @@ constexpr Key kKeys[] = {
     {"video_site", &Endpoints::videoSite},
     {"video_player_path", &Endpoints::videoPlayerPath},
     {"flash_network_phones", &Endpoints::flashNetworkPhones},
+    {"update_public_key", &Endpoints::updatePublicKey},
 };
 
 std::mutex gMutex;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/config/build_keys.h"
+
 namespace lanyue {
 
 // Every outside address and id the program talks to. Compiled-in defaults; the file
@@ -72,6 +74,9 @@ struct Endpoints {
     // Phones reached over the network, listed beside the USB ones: comma-separated serials,
     // "tcp:HOST:PORT" for fastboot mode, "HOST:PORT" for adb mode (connected with adb connect).
     std::string flashNetworkPhones;  // flash_network_phones
+    // The key updates must be signed with (base64 of the raw 32-byte Ed25519 public key); empty:
+    // updates are checked for completeness and checksum only. Defaults to the build's key.
+    std::string updatePublicKey = kBuildUpdatePublicKey;  // update_public_key
 };
 
 // The video site's player page of one video: video_site + video_player_path with "{id}"

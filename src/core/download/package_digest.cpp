@@ -8,7 +8,7 @@
 #include <regex>
 #include <vector>
 
-#include "core/download/md5.h"
+#include "core/download/stream_digest.h"
 #include "core/text/url_parts.h"
 
 namespace lanyue {
@@ -28,7 +28,7 @@ const std::regex& RecoveryName() {
 
 const std::regex& FastbootName() {
     static const std::regex& pattern = *new std::regex(
-        R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-f]{10})\.(?:tgz|exe))");
+        R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+(?:_[A-Za-z0-9.]+)*_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-f]{10})\.(?:tgz|exe))");
     return pattern;
 }
 
@@ -56,7 +56,7 @@ DigestCheck VerifyPackageDigest(const std::string& path, const std::string& frag
     }
     const int64_t total = info.st_size;
     int64_t done = 0;
-    Md5 md5;
+    StreamDigest md5(StreamDigest::Kind::Md5);
     std::vector<char> buffer(kReadBytes);
     while (true) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());

@@ -63,7 +63,7 @@ ForumCredits FetchForumCredits() {
 
 std::string FetchForumAvatar(std::string_view avatarPath) {
     if (avatarPath.empty()) return {};  // the bare prefix names no picture
-    return ReadUrl(ForumAvatarAddress(avatarPath));
+    return ReadUrl(ForumAvatarAddress(avatarPath), {kAvatarReadLimit, true});
 }
 
 }  // namespace lanyue

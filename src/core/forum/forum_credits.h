@@ -37,7 +37,8 @@ struct ForumCreditsLabels {
 [[nodiscard]] ForumCredits FetchForumCredits();
 
 // The avatar picture's bytes for an avatar path read from a page (plain GET of
-// ForumAvatarAddress); empty for an empty path or a failed read.
+// ForumAvatarAddress); empty for an empty path, a failed read, an answer that is not a
+// picture (Content-Type image/...) or one over kAvatarReadLimit.
 [[nodiscard]] std::string FetchForumAvatar(std::string_view avatarPath);
 
 // The user-name left marker: "gif'", a double quote, " />" and sixteen blanks.

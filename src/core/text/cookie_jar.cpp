@@ -12,8 +12,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
+#include "core/config/endpoints.h"
 #include "core/text/url_parts.h"
 
 namespace lanyue {
@@ -120,6 +123,47 @@ private:
     int fd_;
 };
 
+// The cookies that live as long as the process, as a browser keeps them: session cookies, and
+// every cookie of a host that is not the forum's. One list per jar file.
+// Never destroyed: a page read on a worker may still settle its cookies while statics go at exit.
+struct MemoryJar {
+    std::mutex mutex;
+    std::map<std::string, std::vector<CookieRecord>> byJar;
+};
+
+MemoryJar& Memory() {
+    static MemoryJar& memory = *new MemoryJar();
+    return memory;
+}
+
+// The hosts whose lasting cookies are written: the forum's own.
+std::vector<std::string> ForumHosts() {
+    const Endpoints endpoints = ActiveEndpoints();
+    return {UrlHost(endpoints.forumBoard), UrlHost(endpoints.forumMember)};
+}
+
+// A cookie the forum's hosts receive: its domain is one of them or a parent domain of one.
+bool ForumCookie(const CookieRecord& c, const std::vector<std::string>& hosts) {
+    std::string domain = AsciiLower(c.domain);
+    if (domain.starts_with('.')) domain.erase(0, 1);
+    if (domain.find('.') == std::string::npos) return false;
+    return std::any_of(hosts.begin(), hosts.end(), [&domain](const std::string& host) {
+        return host == domain || host.ends_with("." + domain);
+    });
+}
+
+// Only a lasting login of the forum outlives the program.
+bool BelongsInFile(const CookieRecord& c, const std::vector<std::string>& hosts) {
+    return c.expires > 0 && ForumCookie(c, hosts);
+}
+
+// The jar file's cookies that belong there; anything else an older version wrote is not read.
+std::vector<CookieRecord> FileCookies(const std::string& jar, const std::vector<std::string>& hosts) {
+    auto cookies = ParseCookieLines(ReadWhole(jar));
+    std::erase_if(cookies, [&hosts](const CookieRecord& c) { return !BelongsInFile(c, hosts); });
+    return cookies;
+}
+
 }  // namespace
 
 std::string CookieJarPath() {
@@ -186,7 +230,13 @@ bool SameCookie(const CookieRecord& a, const CookieRecord& b) {
 std::vector<CookieRecord> ReadCookieJar() {
     std::string jar = CookieJarPath();
     if (jar.empty()) return {};
-    auto cookies = ParseCookieLines(ReadWhole(jar));
+    auto cookies = FileCookies(jar, ForumHosts());
+    {
+        MemoryJar& memory = Memory();
+        std::lock_guard lock(memory.mutex);
+        const auto& held = memory.byJar[jar];
+        cookies.insert(cookies.end(), held.begin(), held.end());
+    }
     const long long now = std::time(nullptr);
     std::erase_if(cookies, [now](const CookieRecord& c) { return Expired(c, now); });
     return cookies;
@@ -197,11 +247,20 @@ bool ChangeCookieJar(const std::function<void(std::vector<CookieRecord>&)>& chan
     if (jar.empty()) return false;
     JarLock lock(jar);
     if (!lock.Held()) return false;
-    auto cookies = ParseCookieLines(ReadWhole(jar));
+    MemoryJar& memory = Memory();
+    std::lock_guard memoryLock(memory.mutex);
+    std::vector<CookieRecord>& held = memory.byJar[jar];
+    const std::vector<std::string> hosts = ForumHosts();
+    auto cookies = FileCookies(jar, hosts);
+    cookies.insert(cookies.end(), held.begin(), held.end());
     change(cookies);
     const long long now = std::time(nullptr);
     std::erase_if(cookies, [now](const CookieRecord& c) { return Expired(c, now) || !Storable(c); });
-    return ReplaceJar(jar, cookies);
+    std::vector<CookieRecord> lasting, fleeting;
+    for (auto& c : cookies) (BelongsInFile(c, hosts) ? lasting : fleeting).push_back(std::move(c));
+    if (!ReplaceJar(jar, lasting)) return false;
+    held = std::move(fleeting);
+    return true;
 }
 
 bool StoreCookie(const CookieRecord& cookie) {

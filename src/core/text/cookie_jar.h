@@ -25,9 +25,16 @@ struct CookieRecord {
 // own: a Netscape-format file $XDG_DATA_HOME/lanyue/cookies.txt (by default under
 // ~/.local/share). The folder and file are created on demand, the file readable by
 // its owner only. Empty when no such place can be made.
+//
+// Only lasting cookies (with an expiry) of the forum's own hosts (forum_board,
+// forum_member, or a parent domain of one) are written to the file. Session cookies
+// and every other site's cookies are kept in this process's memory, beside the file,
+// as a browser keeps them: every reader and writer of the jar below sees them, and
+// they are gone when the program ends.
 [[nodiscard]] std::string CookieJarPath();
 
-// Every live cookie of the jar, in file order. Empty when there is no jar.
+// Every live cookie of the jar: the file's in file order, then the process's own.
+// Empty when there is no jar.
 [[nodiscard]] std::vector<CookieRecord> ReadCookieJar();
 
 // Adds the cookie, or replaces the one with the same domain, path and name. A record

@@ -17,9 +17,21 @@ CurlEasy MakeCurlEasy() {
     return CurlEasy(curl_easy_init());
 }
 
-size_t AppendToString(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
+size_t AppendBounded(char* data, size_t size, size_t count, void* out) {
+    auto* body = static_cast<BoundedBody*>(out);
+    const size_t n = size * count;
+    if (n > body->limit - body->bytes.size()) {
+        body->exceeded = true;
+        return 0;
+    }
+    body->bytes.append(data, n);
+    return n;
+}
+
+void ReadBodyInto(CURL* easy, BoundedBody& body) {
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBounded);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body.limit));
 }
 
 void ApplyRequestTimeouts(CURL* easy) {

@@ -25,8 +25,19 @@ using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
 // A fresh easy handle after the global initialisation; null when libcurl cannot make one.
 [[nodiscard]] CurlEasy MakeCurlEasy();
 
-// libcurl write callback that appends to the std::string given as its data.
-size_t AppendToString(char* data, size_t size, size_t count, void* out);
+// A body read into memory, with the most it may hold.
+struct BoundedBody {
+    std::string bytes;
+    size_t limit = 0;
+    bool exceeded = false;  // more came than the limit allows; the transfer was stopped
+};
+
+// libcurl write callback that appends to the BoundedBody given as its data, and stops the
+// transfer (CURLE_WRITE_ERROR) rather than let it grow past its limit.
+size_t AppendBounded(char* data, size_t size, size_t count, void* out);
+
+// Sets the callback and its body, and refuses at once an answer that announces a longer one.
+void ReadBodyInto(CURL* easy, BoundedBody& body);
 
 // The limits every page read shares: 10 s to connect, abandoned below 1 byte/s for 30 s.
 void ApplyRequestTimeouts(CURL* easy);

@@ -4,6 +4,7 @@
 
 #include "core/text/curl_setup.h"
 #include "core/text/jar_loan.h"
+#include "core/text/read_url.h"
 
 namespace lanyue {
 namespace {
@@ -57,14 +58,21 @@ HttpAnswer PerformTransfer(const HttpTransfer& t) {
     }
     std::optional<JarLoan> jar;
     if (t.useCookieJar) jar.emplace(easy);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
+    BoundedBody body;
+    body.limit = kPageReadLimit;
+    ReadBodyInto(easy, body);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, AppendHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer.rawHeaders);
     ApplyRequestTimeouts(easy);
 
     const CURLcode result = curl_easy_perform(easy);  // a failed send or read keeps what arrived
-    LogTransfer(t.post ? "POST" : "GET", t.url, result, easy, answer.body.size());
+    LogTransfer(t.post ? "POST" : "GET", t.url, result, easy, body.bytes.size());
+    // An answer over the bound is no page: nothing of it is kept, as when none came.
+    if (body.exceeded || result == CURLE_FILESIZE_EXCEEDED) {
+        body.bytes.clear();
+        answer.rawHeaders.clear();
+    }
+    answer.body = std::move(body.bytes);
     if (jar) jar->Settle();  // writes the jar before the caller reads it again
     handle.reset();
     return answer;

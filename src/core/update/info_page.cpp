@@ -13,10 +13,11 @@ void CutUpdateValues(InfoPage& page) {
     for (int i = 1; i <= 10; ++i) page.updateLines[i - 1] = CutUpdateLine(page.text, i);
 }
 
-// The link and the checksum of the release it leads to are always cut together.
+// The link and the checksum and signature of the release it leads to are always cut together.
 void CutReleaseValues(InfoPage& page) {
     page.permanentLink = CutPermanentLink(page.text);
     page.checksum = CutChecksum(page.text);
+    page.signature = CutSignature(page.text);
 }
 
 }  // namespace
@@ -53,6 +54,11 @@ std::string CutPermanentLink(const std::string& pageText) {
 
 std::string CutChecksum(const std::string& pageText) {
     static const std::string& key = Lasting(Gbk("DUZuzi校验码："));
+    return TextAfterMarker(pageText, key, "--");
+}
+
+std::string CutSignature(const std::string& pageText) {
+    static const std::string& key = Lasting(Gbk("DUZuzi签名："));
     return TextAfterMarker(pageText, key, "--");
 }
 

@@ -14,17 +14,20 @@ struct InfoPage {
     std::string permanentLink;                // PermanentLink: "http://" + "ROM更新下载连接+"
     std::string marquee;                      // the marquee text: "ROM滚动条信息："
     std::string checksum;                     // SHA-256 of the release: "DUZuzi校验码："; empty when none
+    std::string signature;                    // base64 Ed25519 signature of the release: "DUZuzi签名："
 };
 
 [[nodiscard]] InfoPage& SharedInfoPage();
 
 enum class InfoLoadOutcome { NoConnection, Loaded };
 
-// Start-up load: connection test, page, marquee text, version, ten lines, link and checksum.
+// Start-up load: connection test, page, marquee text, version, ten lines, link, checksum and
+// signature.
 // On NoConnection nothing is loaded; the caller shows the message.
 InfoLoadOutcome LoadInfoPage(InfoPage& page);
 
-// The manual check's load: page, version, ten lines, link and checksum (no test, no marquee).
+// The manual check's load: page, version, ten lines, link, checksum and signature (no test, no
+// marquee).
 void RefreshUpdateInfo(InfoPage& page);
 
 // Page text only.
@@ -37,5 +40,7 @@ void ReloadInfoPageText(InfoPage& page);
 [[nodiscard]] std::string CutPermanentLink(const std::string& pageText);           // with "http://"
 // The release's SHA-256 as the page writes it (64 hex digits), checked by VerifyUpdateFile.
 [[nodiscard]] std::string CutChecksum(const std::string& pageText);
+// The release's signature as the page writes it (base64), checked against the trusted key.
+[[nodiscard]] std::string CutSignature(const std::string& pageText);
 
 }  // namespace lanyue

@@ -32,4 +32,9 @@ bool SameVersion(std::string_view installedUtf8, std::string_view onlineUtf8) {
     return TrimBlanks(installedUtf8) == TrimBlanks(onlineUtf8);
 }
 
+UpdateStanding CompareWithOnline(std::string_view installedUtf8, std::string_view onlineUtf8) {
+    if (TrimBlanks(onlineUtf8).empty()) return UpdateStanding::Offline;
+    return SameVersion(installedUtf8, onlineUtf8) ? UpdateStanding::UpToDate : UpdateStanding::Newer;
+}
+
 }  // namespace lanyue

@@ -1,115 +1,38 @@
 #include "core/update/sha256.h"
 
-#include <array>
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
+#include "core/download/stream_digest.h"
+
 namespace lanyue {
-namespace {
-
-constexpr std::array<uint32_t, 64> kRound = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-constexpr uint32_t Rotr(uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
-
-class Sha256 {
-public:
-    void Update(std::string_view bytes) {
-        for (char c : bytes) {
-            block_[fill_++] = static_cast<uint8_t>(c);
-            if (fill_ == 64) {
-                Compress();
-                fill_ = 0;
-            }
-        }
-        length_ += bytes.size();
-    }
-
-    std::string HexDigest() {
-        const uint64_t bits = length_ * 8;
-        const char one = static_cast<char>(0x80);
-        Update(std::string_view(&one, 1));
-        const char zero = 0;
-        while (fill_ != 56) Update(std::string_view(&zero, 1));
-        for (int i = 7; i >= 0; --i) {
-            const char b = static_cast<char>(bits >> (8 * i));
-            Update(std::string_view(&b, 1));
-        }
-        std::string hex;
-        for (uint32_t word : state_) {
-            char buf[9];
-            std::snprintf(buf, sizeof buf, "%08x", word);
-            hex += buf;
-        }
-        return hex;
-    }
-
-private:
-    void Compress() {
-        std::array<uint32_t, 64> w{};
-        for (int i = 0; i < 16; ++i)
-            w[i] = uint32_t(block_[4 * i]) << 24 | uint32_t(block_[4 * i + 1]) << 16 |
-                   uint32_t(block_[4 * i + 2]) << 8 | uint32_t(block_[4 * i + 3]);
-        for (int i = 16; i < 64; ++i) {
-            const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-            const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-        }
-        auto [a, b, c, d, e, f, g, h] = state_;
-        for (int i = 0; i < 64; ++i) {
-            const uint32_t t1 =
-                h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-            const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        const std::array<uint32_t, 8> add{a, b, c, d, e, f, g, h};
-        for (int i = 0; i < 8; ++i) state_[i] += add[i];
-    }
-
-    std::array<uint32_t, 8> state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::array<uint8_t, 64> block_{};
-    size_t fill_ = 0;
-    uint64_t length_ = 0;
-};
-
-}  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-    Sha256 hash;
-    hash.Update(bytes);
-    return hash.HexDigest();
+    StreamDigest digest(StreamDigest::Kind::Sha256);
+    digest.Update(bytes);
+    return digest.FinishHex();
 }
 
 std::optional<std::string> FileSha256Hex(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Sha256 hash;
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        hash.Update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    StreamDigest digest(StreamDigest::Kind::Sha256);
+    std::vector<char> buffer(1 << 20);
+    while (true) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        digest.Update(buffer.data(), static_cast<size_t>(n));
     }
-    if (in.bad()) return std::nullopt;
-    return hash.HexDigest();
+    ::close(fd);
+    return digest.FinishHex();
 }
 
 }  // namespace lanyue

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/update/release_signature.h"
 #include "core/update/sha256.h"
 
 namespace lanyue {
@@ -21,19 +22,21 @@ std::string LowerHexDigest(const std::string& text) {
 }  // namespace
 
 UpdateFileVerdict VerifyUpdateFile(const std::string& path, bool engineComplete, int64_t announcedSize,
-                                   const std::string& expectedChecksum) {
+                                   const UpdateRelease& release) {
     if (!engineComplete) return UpdateFileVerdict::Incomplete;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return UpdateFileVerdict::Incomplete;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || (announcedSize > 0 && size != static_cast<uintmax_t>(announcedSize)))
         return UpdateFileVerdict::Incomplete;
-    if (expectedChecksum.empty()) return UpdateFileVerdict::Verified;
-
-    const std::string expected = LowerHexDigest(expectedChecksum);
-    const auto actual = FileSha256Hex(path);
-    if (!actual) return UpdateFileVerdict::Incomplete;
-    if (expected.empty() || *actual != expected) return UpdateFileVerdict::ChecksumMismatch;
+    if (!release.checksum.empty()) {
+        const std::string expected = LowerHexDigest(release.checksum);
+        const auto actual = FileSha256Hex(path);
+        if (!actual) return UpdateFileVerdict::Incomplete;
+        if (expected.empty() || *actual != expected) return UpdateFileVerdict::ChecksumMismatch;
+    }
+    if (!release.publicKey.empty() && !FileSignatureValid(path, release.signature, release.publicKey))
+        return UpdateFileVerdict::SignatureInvalid;
     return UpdateFileVerdict::Verified;
 }
 
@@ -45,6 +48,8 @@ std::string UpdateFileVerdictText(UpdateFileVerdict verdict) {
             return kUpdateIncompleteText;
         case UpdateFileVerdict::ChecksumMismatch:
             return kChecksumFailedText;
+        case UpdateFileVerdict::SignatureInvalid:
+            return kSignatureInvalidText;
     }
     return {};
 }

@@ -11,20 +11,29 @@ enum class UpdateFileVerdict {
     Verified,
     Incomplete,        // the engine did not report it complete, or its size is not the announced one
     ChecksumMismatch,  // complete, but not the release the update page names
+    SignatureInvalid,  // a key is trusted and the file carries no valid signature by it
+};
+
+// What the update page and the program say a release must be.
+struct UpdateRelease {
+    std::string checksum;   // the page's SHA-256 (hex); empty when it publishes none
+    std::string signature;  // the page's base64 Ed25519 signature of the file
+    std::string publicKey;  // the trusted key (base64, raw 32 bytes); empty: no signature is asked for
 };
 
 // What the user is told when the new file is refused (UTF-8).
 inline constexpr const char* kUpdateIncompleteText = "更新未完成";
 inline constexpr const char* kChecksumFailedText = "校验失败";
+inline constexpr const char* kSignatureInvalidText = "签名无效";
 
 // Checks the file at `path` after the engine's Ended event. `announcedSize` is the length the
-// engine reported (0 or less: none was announced). `expectedChecksum` is the update page's value;
-// when it is empty only completeness counts, otherwise the file's SHA-256 must equal it (hex,
-// either case), and a value that is no SHA-256 matches no file.
+// engine reported (0 or less: none was announced). Where the page publishes a checksum, the
+// file's SHA-256 must equal it (hex, either case; a value that is no SHA-256 matches no file).
+// Where a key is trusted, the page's signature must verify with it; a missing one does not.
 [[nodiscard]] UpdateFileVerdict VerifyUpdateFile(const std::string& path, bool engineComplete,
-                                                 int64_t announcedSize, const std::string& expectedChecksum);
+                                                 int64_t announcedSize, const UpdateRelease& release);
 
-// kUpdateIncompleteText or kChecksumFailedText; empty for Verified.
+// kUpdateIncompleteText, kChecksumFailedText or kSignatureInvalidText; empty for Verified.
 [[nodiscard]] std::string UpdateFileVerdictText(UpdateFileVerdict verdict);
 
 }  // namespace lanyue

@@ -290,7 +290,7 @@ void SaveDialogDownloadWindow::Failed(const QString& reason) {
     // and the start button is back for another try.
     StopBlink();
     statusLabel_->setText(QStringLiteral("状态：下载失败"));
-    statusLabel_->setToolTip(reason);
+    SetPlainToolTip(statusLabel_, reason);
     pauseButton_->setEnabled(false);
     resumeButton_->setEnabled(false);
     startButton_->show();

@@ -57,7 +57,7 @@ void SaveDialogDownloadWindow::BuildControls() {
         {"标签8", K::Label, {0, 0, 0, 0}, {}, ControlFlag::Hidden},
         {"标签9", K::Label, {16, r.path, 60, 24}, QStringLiteral(" 保存到：")},
         {"编辑框1", K::LineEdit, {76, r.path, 420, 24}, Placeholder()},
-        {"超级链接框1", K::Label, {506, r.path, 40, 24}, QStringLiteral("<a href=\"#\">浏览</a>")},
+        {"超级链接框1", K::LinkLabel, {506, r.path, 40, 24}, QStringLiteral("<a href=\"#\">浏览</a>")},
         {"按钮2", K::Button, {16, buttonTop, 100, r.buttonHeight}, QStringLiteral("暂停下载")},
         {"按钮1", K::Button, {16, buttonTop, 100, r.buttonHeight}, QStringLiteral("开始下载")},
         {"按钮3", K::Button, {126, buttonTop, 100, r.buttonHeight}, QStringLiteral("继续下载")},

@@ -32,7 +32,9 @@ bool DesktopNotifier::Notify(const QString& title, const QString& text, std::fun
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The "default" action is the click on the notification itself.
-    call << QStringLiteral("澜岳") << uint(0) << QStringLiteral("lanyue") << title << text
+    // Notification daemons draw a small markup in the body, and the text may carry a name taken
+    // from a page: it is sent escaped, so it shows as its characters.
+    call << QStringLiteral("澜岳") << uint(0) << QStringLiteral("lanyue") << title << text.toHtmlEscaped()
          << QStringList{QStringLiteral("default"), QStringLiteral("打开")} << QVariantMap{} << int(-1);
     // Asked without waiting: a slow daemon must not hold the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

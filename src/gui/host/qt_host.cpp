@@ -62,6 +62,8 @@ int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QS
     QMessageBox box(layout.icon, title.isEmpty() ? QStringLiteral("信息：") : title, shown, layout.buttons,
                     parent);
     box.setDefaultButton(layout.defaultButton);
+    // Texts carry what pages and servers answered: shown as characters, and no link in them opens.
+    box.setTextFormat(Qt::PlainText);
     static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
         {QMessageBox::Ok, "确定"},        {QMessageBox::Cancel, "取消"},     {QMessageBox::Abort, "中止(&A)"},
         {QMessageBox::Retry, "重试(&R)"}, {QMessageBox::Ignore, "忽略(&I)"}, {QMessageBox::Yes, "是(&Y)"},

@@ -27,6 +27,7 @@ SlideNoticeWindow::SlideNoticeWindow()
     frame_->setObjectName("外形框1");
     label_->setObjectName("标签1");
     label_->setAlignment(Qt::AlignCenter);
+    label_->setTextFormat(Qt::PlainText);  // notices may carry page text
     QFont font = label_->font();
     font.setPixelSize(16);  // font size 12 at 96 dots per inch
     label_->setFont(font);

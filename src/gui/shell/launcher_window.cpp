@@ -107,14 +107,15 @@ void LauncherWindow::CompareVersions() {
     // the value behind 标签28: empty until a page has been read (the label shows its
     // design caption until then)
     const QString online = main_.GetState().onlineVersion;
-    if (SameVersion(main_.LocalVersion(), online)) {
+    const UpdateStanding standing = StandingOf(main_.LocalVersion(), online);
+    if (standing == UpdateStanding::UpToDate) {
         close();
         host_.SlideNotice(UpdateText::kUpToDate, 1000, SlideClose::Fade);
         main_.ShowUpToDateLabel();
         main_.ShowFromLauncher();
         return;
     }
-    if (online.isEmpty()) {
+    if (standing == UpdateStanding::Offline) {
         close();
         host_.SlideNotice(UpdateText::kOffline, 1000, SlideClose::Fade,
                           {UpdateText::kOfflineFrame, UpdateText::kOfflineText});

@@ -182,6 +182,7 @@ void MainWindow::ManualUpdateCheck() {
             page.updateLines = std::move(fresh.updateLines);
             page.permanentLink = std::move(fresh.permanentLink);
             page.checksum = std::move(fresh.checksum);
+            page.signature = std::move(fresh.signature);
             CompareAfterManualCheck();
         });
 }
@@ -190,13 +191,14 @@ void MainWindow::CompareAfterManualCheck() {
     const InfoPage& page = SharedInfoPage();
     ShowRefreshedInfo(page);
     const QString& online = state_.onlineVersion;
-    if (SameVersion(LocalVersion(), online)) {
+    const UpdateStanding standing = StandingOf(LocalVersion(), online);
+    if (standing == UpdateStanding::UpToDate) {
         host_.SlideNotice(UpdateText::kComeBackLater, 3000, SlideClose::Fade);
         return;
     }
     // An unread page leaves no version to offer: say that the network is missing, as the
     // start-up check does, instead of announcing an empty "new version".
-    if (TrimVersion(online).isEmpty()) {
+    if (standing == UpdateStanding::Offline) {
         host_.SlideNotice(UpdateText::kOffline, 1000, SlideClose::Fade,
                           {UpdateText::kOfflineFrame, UpdateText::kOfflineText});
         return;

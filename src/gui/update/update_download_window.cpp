@@ -11,15 +11,16 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "core/download/control_file.h"
-#include "core/download/partial_download.h"
+#include "core/config/endpoints.h"
 #include "core/download/share_link.h"
 #include "core/update/info_page.h"
 #include "core/update/program_replacement.h"
 #include "core/update/self_deletion_batch.h"
+#include "core/update/update_fetch.h"
 #include "core/update/version_tag.h"
 #include "gui/download/download_session.h"
 #include "gui/download/progress_display.h"
+#include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
@@ -31,6 +32,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("墨川  提示你！");
 const QString kDone = QStringLiteral("更新完成，新版本程序即将打开！！！");
+const QString kSaveFolderKind = QStringLiteral("update");
 
 SessionDesign UpdateDesign() {
     SessionDesign design;
@@ -65,7 +67,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       host_(host),
       state_(state),
-      checksum_(SharedInfoPage().checksum),
+      release_{SharedInfoPage().checksum, SharedInfoPage().signature, ActiveEndpoints().updatePublicKey},
       session_(new DownloadSession(state.engines, "UpdateDownloadWindow", UpdateDesign(), this)),
       firstWaitTimer_(AddFormTimer(this, "时钟3", 0)),
       startTimer_(AddFormTimer(this, "时钟7", 0)),
@@ -75,9 +77,9 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
     setFixedSize(536, 128);
     BuildControls();
     BindProgressDisplay(*session_, this);
-    connect(session_, &DownloadSession::completed, this, &UpdateDownloadWindow::DownloadEnded);
+    connect(session_, &DownloadSession::completed, this, [this] { EngineEnded(true, {}); });
     connect(session_, &DownloadSession::failed, this,
-            [this](const QString& reason) { Refuse(UpdateFileVerdict::Incomplete, false, reason); });
+            [this](const QString& reason) { EngineEnded(false, reason); });
     connect(firstWaitTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::FirstWaitTick);
     connect(startTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::StartTick);
     connect(waitingTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::WaitingPicturesTick);
@@ -126,13 +128,13 @@ bool UpdateDownloadWindow::Open() {
     request.fileName = QString::fromUtf8(kUpdateSaveName);
     request.filter = QString::fromUtf8(kUpdateSaveFilter);
     request.defaultSuffix = QString::fromUtf8(kUpdateSaveExtension);
-    // The system drive's root of the original dialog; here the user's own top folder.
-    request.initialFolder = QDir::homePath();
+    request.initialFolder = SaveFolderFor(kSaveFolderKind);
     chosenPath_ = host_.SaveFileDialog(this, request);
     if (chosenPath_.isEmpty()) {
         reject();
         return false;
     }
+    RememberSaveFolder(kSaveFolderKind, chosenPath_);
     versionTag_ = QString::fromStdString(TodayVersionTag());
     newProgramPath_ = QString::fromStdString(NewProgramPath(
         chosenPath_.toStdString(), versionTag_.toStdString(),
@@ -186,7 +188,29 @@ void UpdateDownloadWindow::WriteSelfDeletionBatch() {
 }
 
 void UpdateDownloadWindow::StartDownload(const std::string& resolvedAddress) {
-    session_->Start(ToQString(resolvedAddress), newProgramPath_);
+    UpdateFetchRequest request;
+    request.url = resolvedAddress;
+    request.target = newProgramPath_.toStdString();
+    request.release = release_;
+    // The "1.exe" name is taken without a test, as the save dialog's answer is.
+    request.replaceExisting = true;
+    const auto start = [this](const std::string& url, const std::string& path,
+                              std::function<void(const DownloadOutcome&)> ended) {
+        downloadEnded_ = std::move(ended);
+        session_->Start(ToQString(url), QString::fromStdString(path));
+    };
+    FetchUpdate(request, start, [this](const UpdateFetchResult& result) { Fetched(result); });
+}
+
+void UpdateDownloadWindow::EngineEnded(bool complete, const QString& reason) {
+    if (!downloadEnded_) return;
+    DownloadOutcome outcome;
+    outcome.complete = complete;
+    outcome.announcedSize = session_->AnnouncedSize();
+    outcome.error = reason.toStdString();
+    auto ended = std::move(downloadEnded_);
+    downloadEnded_ = nullptr;
+    ended(outcome);
 }
 
 void UpdateDownloadWindow::WaitingPicturesTick() {
@@ -202,15 +226,12 @@ bool UpdateDownloadWindow::OldProgramMayGo() const {
     return MayReplaceProgram(ProgramFileFactsOf(oldProgramPath_.toStdString()));
 }
 
-void UpdateDownloadWindow::DownloadEnded() {
-    // The engine reported every announced byte on disk; the page's checksum, where it gives one,
-    // must match too before anything is started or deleted.
-    const UpdateFileVerdict verdict =
-        VerifyUpdateFile(newProgramPath_.toStdString(), true, session_->AnnouncedSize(), checksum_);
-    if (verdict != UpdateFileVerdict::Verified) {
-        Refuse(verdict, true, {});
+void UpdateDownloadWindow::Fetched(const UpdateFetchResult& result) {
+    if (result.verdict != UpdateFileVerdict::Verified) {
+        Refuse(result);
         return;
     }
+    fetched_ = true;
     const bool replace = OldProgramMayGo();
     hide();
     QString text = kDone;
@@ -219,7 +240,6 @@ void UpdateDownloadWindow::DownloadEnded() {
                 QStringLiteral("\r\n旧版本程序由系统管理或不能单独删除，保持不变。");
     }
     host_.MessageBox(this, text, MessageFlags::Information, kTitle);
-    QFile::setPermissions(newProgramPath_, QFile::permissions(newProgramPath_) | QFileDevice::ExeOwner);
     if (!host_.ReplaceProgram(newProgramPath_, replace ? oldProgramPath_ : QString(), batchPath_)) {
         host_.MessageBox(this,
                          QStringLiteral("新版本程序未能打开，已保存到：") + newProgramPath_ +
@@ -229,34 +249,26 @@ void UpdateDownloadWindow::DownloadEnded() {
     host_.Exit(0);
 }
 
-void UpdateDownloadWindow::Refuse(UpdateFileVerdict verdict, bool fileIsOurs, const QString& reason) {
-    RemoveDownloadedFiles(fileIsOurs);
-    const QString head = QString::fromStdString(UpdateFileVerdictText(verdict));
-    QString text = verdict == UpdateFileVerdict::ChecksumMismatch
-                       ? head + QStringLiteral("：下载的文件与更新网页公布的校验码不符，已删除。")
-                       : head + QStringLiteral("：新版本没有下载完整，已删除下载的部分。");
-    if (!reason.isEmpty()) text += QStringLiteral("\r\n") + reason;
-    text += QStringLiteral("\r\n旧版本程序保持不变，可以选择下载网页更新方式。");
-    sizeLabel_->setText(head);
-    host_.MessageBox(this, text, MessageFlags::Stop, kTitle);
-}
-
-void UpdateDownloadWindow::RemoveDownloadedFiles(bool fileIsOurs) {
-    // Until the engine completes, the bytes are in the partial file; a file already at the
-    // target's name (the "1.exe" name is taken without a test) is not ours to delete.
-    const std::string path = newProgramPath_.toStdString();
-    for (const std::string& file : {PartialFilePath(path), ControlFilePath(path)}) {
-        const QString name = QString::fromStdString(file);
-        if (host_.FileExists(name)) host_.DeleteFile(name);
-    }
-    if (fileIsOurs && host_.FileExists(newProgramPath_)) host_.DeleteFile(newProgramPath_);
+void UpdateDownloadWindow::Refuse(const UpdateFetchResult& result) {
     // Never run now, and it names the old program.
     if (!batchPath_.isEmpty()) host_.DeleteFile(batchPath_);
     batchPath_.clear();
+    // The window shows what happened: no waiting strip, no figures of a download that is gone.
+    for (QWidget* part : waitingParts_) part->hide();
+    waitingTimer_->stop();
+    session_->HoldTexts();
+    percentage_->clear();
+    const QString head = QString::fromStdString(UpdateFileVerdictText(result.verdict));
+    sizeLabel_->setText(head);
+    const QString text = head + QStringLiteral("：") + QString::fromStdString(result.detail) +
+                         QStringLiteral("\r\n旧版本程序保持不变，可以选择下载网页更新方式。");
+    host_.MessageBox(this, text, MessageFlags::Stop, kTitle);
 }
 
 void UpdateDownloadWindow::done(int result) {
     session_->End();
+    // A download left midway is of no use to anyone: the program ends with the window.
+    if (!fetched_ && !newProgramPath_.isEmpty()) DiscardUpdateDownload(newProgramPath_.toStdString());
     host_.Exit(0);
     QDialog::done(result);
 }

@@ -2,9 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <string>
 
-#include "core/update/update_file_check.h"
+#include "core/update/update_fetch.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,8 +18,9 @@ class Host;
 struct AppState;
 
 // "正在下载最新版本（墨川专用下载器）": downloads the newest program from the update page's share
-// link into a file the user names, and once the file is whole and matches the page's checksum,
-// starts it and removes the old program. Every way out of it ends the program.
+// link into a file the user names, and once FetchUpdate has verified it (whole, the page's
+// checksum, the trusted signature), starts it and removes the old program. Every way out of it ends the
+// program.
 class UpdateDownloadWindow : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +30,6 @@ public:
     // window is closed then and the program ends.
     bool Open();
 
-    [[nodiscard]] QString NewProgramFile() const { return newProgramPath_; }
     [[nodiscard]] QString BatchFile() const { return batchPath_; }
     [[nodiscard]] DownloadSession& Session() { return *session_; }
 
@@ -43,21 +44,22 @@ private:
     void BuildControls();
     void WriteSelfDeletionBatch();
     void StartDownload(const std::string& resolvedAddress);
-    void DownloadEnded();
-    // `fileIsOurs`: the engine completed, so the file at the new program's name is the download.
-    void Refuse(UpdateFileVerdict verdict, bool fileIsOurs, const QString& reason);
-    void RemoveDownloadedFiles(bool fileIsOurs);
+    void EngineEnded(bool complete, const QString& reason);
+    void Fetched(const UpdateFetchResult& result);
+    void Refuse(const UpdateFetchResult& result);
     [[nodiscard]] bool OldProgramMayGo() const;
 
     Host& host_;
     AppState& state_;
-    std::string checksum_;  // the update page's, when it publishes one
+    UpdateRelease release_;  // the page's checksum and signature, the trusted key
     DownloadSession* session_;
-    QString chosenPath_;      // ChosenPath
-    QString versionTag_;      // VersionTag
-    QString newProgramPath_;  // NewProgramPath, shown in 编辑框7
-    QString oldProgramPath_;  // OldProgramPath, symbolic links resolved
-    QString batchPath_;       // empty when no batch file was written
+    QString chosenPath_;                                         // ChosenPath
+    QString versionTag_;                                         // VersionTag
+    QString newProgramPath_;                                     // NewProgramPath, shown in 编辑框7
+    QString oldProgramPath_;                                     // OldProgramPath, symbolic links resolved
+    QString batchPath_;                                          // empty when no batch file was written
+    std::function<void(const DownloadOutcome&)> downloadEnded_;  // the fetch waiting for the engine
+    bool fetched_ = false;
 
     QLabel* sizeLabel_ = nullptr;    // 标签1
     QLabel* percentage_ = nullptr;   // 透明标签1

@@ -6,10 +6,6 @@
 namespace lanyue {
 namespace {
 
-bool IsBlank(QChar c) {
-    return c == QChar(' ') || c == QChar(0x3000);
-}
-
 // "1：" + line 1, "\r\n\r\n2：" + line 2, then "\r\n3：" ... "\r\n10：" + line 10.
 QString NumberedLines(const UpdateLineTexts& lines) {
     QString text = "1：" + lines[0] + "\r\n\r\n2：" + lines[1];
@@ -25,16 +21,8 @@ UpdateLineTexts UpdateLinesOf(const InfoPage& page) {
     return lines;
 }
 
-QString TrimVersion(const QString& version) {
-    int begin = 0;
-    int end = version.size();
-    while (begin < end && IsBlank(version[begin])) ++begin;
-    while (end > begin && IsBlank(version[end - 1])) --end;
-    return version.mid(begin, end - begin);
-}
-
-bool SameVersion(const QString& local, const QString& online) {
-    return TrimVersion(local) == TrimVersion(online);
+UpdateStanding StandingOf(const QString& local, const QString& online) {
+    return CompareWithOnline(local.toStdString(), online.toStdString());
 }
 
 QString StartupUpdateMessage(const QString& onlineVersion, const UpdateLineTexts& lines,

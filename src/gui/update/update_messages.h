@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+#include "core/update/program_version.h"
+
 namespace lanyue {
 
 struct InfoPage;
@@ -10,10 +12,8 @@ struct InfoPage;
 using UpdateLineTexts = std::array<QString, 10>;
 [[nodiscard]] UpdateLineTexts UpdateLinesOf(const InfoPage& page);
 
-// Versions are compared as texts, never as numbers: trimmed of ASCII and full-width
-// blanks at both ends (tabs and line breaks stay), then compared exactly.
-[[nodiscard]] QString TrimVersion(const QString& version);
-[[nodiscard]] bool SameVersion(const QString& local, const QString& online);
+// The installed version against the online one (CompareWithOnline on their texts).
+[[nodiscard]] UpdateStanding StandingOf(const QString& local, const QString& online);
 
 // The release-note box of the start-up check: version, ten lines and the permanent link.
 [[nodiscard]] QString StartupUpdateMessage(const QString& onlineVersion, const UpdateLineTexts& lines,

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
@@ -16,14 +17,29 @@
 namespace lanyue {
 namespace {
 
+// Labels show what pages and servers send: as its characters, never as markup.
+template <typename Label>
+QLabel* PlainLabel(QWidget* parent, const QString& text) {
+    auto* label = new Label(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QWidget* Make(QWidget* parent, const ControlSpec& item) {
     switch (item.kind) {
         case ControlKind::Panel:
             return new QWidget(parent);
         case ControlKind::Label:
-            return new QLabel(item.text, parent);
+            return PlainLabel<QLabel>(parent, item.text);
         case ControlKind::PressLabel:
-            return new PressLabel(item.text, parent);
+            return PlainLabel<PressLabel>(parent, item.text);
+        case ControlKind::LinkLabel: {
+            auto* label = new QLabel(parent);
+            label->setTextFormat(Qt::RichText);
+            label->setText(item.text);
+            return label;
+        }
         case ControlKind::Button:
             return new QPushButton(item.text, parent);
         case ControlKind::PictureButton:
@@ -31,7 +47,7 @@ QWidget* Make(QWidget* parent, const ControlSpec& item) {
         case ControlKind::ToolButton: {
             auto* button = new QToolButton(parent);
             button->setAutoRaise(true);
-            button->setToolTip(item.text);
+            SetPlainToolTip(button, item.text);
             return button;
         }
         case ControlKind::LineEdit:
@@ -57,6 +73,15 @@ QWidget* Make(QWidget* parent, const ControlSpec& item) {
 }
 
 }  // namespace
+
+void SetPlainToolTip(QWidget* widget, const QString& text) {
+    // Qt guesses the format of a tooltip; text that looks like markup is escaped and shown as is.
+    if (Qt::mightBeRichText(text))
+        widget->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+                           QStringLiteral("</p>"));
+    else
+        widget->setToolTip(text);
+}
 
 QWidget* AddControl(QWidget* parent, const ControlSpec& item) {
     QWidget* control = Make(parent, item);

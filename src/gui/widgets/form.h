@@ -15,7 +15,8 @@ namespace lanyue {
 // objectName is its form name, which is how handlers and tests find it.
 enum class ControlKind {
     Panel,          // a plain widget that holds other controls
-    Label,          // QLabel
+    Label,          // QLabel, plain text
+    LinkLabel,      // QLabel of the form's own rich text (a link); never for page text
     PressLabel,     // label or picture box that reports a left press
     Button,         // QPushButton
     PictureButton,  // a button drawn as a picture
@@ -56,6 +57,9 @@ private:
 
 QWidget* AddControl(QWidget* parent, const ControlSpec& item);
 FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared);
+
+// A tooltip shown as its characters, whatever markup it holds (text from a page or a server).
+void SetPlainToolTip(QWidget* widget, const QString& text);
 
 // A named timer owned by `owner`; a period of 0 leaves it stopped.
 QTimer* AddFormTimer(QObject* owner, const char* name, int periodMs);
