@@ -176,8 +176,12 @@ TEST_F(FlashWindowTest, ARefusedPackageShowsWhyAndWritesNothing) {
         EXPECT_TRUE(
             Control<QLabel>(*window, "verdictLabel")->text().startsWith(QString::fromUtf8(c.verdictStart)))
             << Control<QLabel>(*window, "verdictLabel")->text().toStdString();
-        EXPECT_TRUE(Control<QLabel>(*window, "phoneLabel")->text().startsWith(QString::fromUtf8(c.phoneText)))
-            << Control<QLabel>(*window, "phoneLabel")->text().toStdString();
+        // A refused package says why above; the phone line then stays empty.
+        const QString phoneText = Control<QLabel>(*window, "phoneLabel")->text();
+        if (*c.phoneText == '\0')
+            EXPECT_TRUE(phoneText.isEmpty()) << phoneText.toStdString();
+        else
+            EXPECT_TRUE(phoneText.startsWith(QString::fromUtf8(c.phoneText))) << phoneText.toStdString();
         EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled());
         window->StartFlash();
         EXPECT_TRUE(host.messages.empty());
@@ -226,7 +230,7 @@ TEST_F(FlashWindowTest, ALineFlashRunsEveryStepInTheScriptsOrder) {
         EXPECT_EQ(flashed.at(partition), images.at(image)) << partition;
     EXPECT_EQ(phone.Erased(), (std::vector<std::string>{"userdata", "storage"}));
     EXPECT_TRUE(phone.Rebooted());
-    EXPECT_EQ(Control<QLabel>(*window, "stepLabel")->text(), "第 7/7 步：重启");
+    EXPECT_EQ(Control<QLabel>(*window, "stepLabel")->text(), "第 7/7 步：重启手机");
     EXPECT_EQ(Control<QProgressBar>(*window, "progressBar")->value(), 100);
     EXPECT_TRUE(Control<QLabel>(*window, "figuresLabel")->text().startsWith("用时 "));
     const QString log = Control<QPlainTextEdit>(*window, "logBox")->toPlainText();
