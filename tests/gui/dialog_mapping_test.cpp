@@ -31,6 +31,24 @@ TEST(MessageBoxLayout, FlagSetsGiveButtonsAndIcons) {
     }
 }
 
+TEST(MessageBoxLayout, DefaultButtonBitsChooseTheButton) {
+    using B = QMessageBox;
+    const struct {
+        int flags;
+        QMessageBox::StandardButton defaultButton;
+    } cases[] = {
+        {MessageFlags::OkCancel, B::Ok},
+        {MessageFlags::OkCancel | MessageFlags::DefaultSecond, B::Cancel},
+        {MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond, B::No},
+        {3 + 512, B::Cancel},
+        // A default past the last button falls back to the first.
+        {MessageFlags::Ok | MessageFlags::DefaultSecond, B::Ok},
+        {MessageFlags::YesNo | 512, B::Yes},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageBoxLayoutFor(c.flags).defaultButton, c.defaultButton) << c.flags;
+}
+
 TEST(MessageBoxLayout, AnswersAreNumberedFromZero) {
     using B = QMessageBox;
     EXPECT_EQ(AnswerNumber(B::Ok), 0);

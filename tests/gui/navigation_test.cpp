@@ -76,7 +76,7 @@ TEST_F(NavigationTest, FlashToolsOpenTheirDownloadWindowsAndReturn) {
     Find<QPushButton>("按钮4")->click();  // returns when the flash tools window is gone
     EXPECT_TRUE(mainHidden);
     EXPECT_EQ(toolsCaption, "刷机工具");
-    EXPECT_EQ(toolsSize, QSize(407, 99));
+    EXPECT_EQ(toolsSize, QSize(503, 99));
     EXPECT_TRUE(driverSeen);
     EXPECT_TRUE(toolsBehindDriver);
     EXPECT_TRUE(assistantSeen);

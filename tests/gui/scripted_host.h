@@ -32,9 +32,11 @@ public:
     // Answers, consumed in order; an empty queue answers OK / No / cancel.
     std::deque<int> messageAnswers;
     std::deque<QString> savePaths;
+    std::deque<QString> openPaths;
 
     std::vector<Message> messages;
     std::vector<SaveDialogRequest> saveDialogs;
+    std::vector<OpenDialogRequest> openDialogs;
     std::vector<Notice> notices;
     std::vector<Sound> sounds;
     std::vector<QString> balloons;
@@ -87,6 +89,13 @@ public:
         if (savePaths.empty()) return {};
         QString p = savePaths.front();
         savePaths.pop_front();
+        return p;
+    }
+    QString OpenFileDialog(QWidget*, const OpenDialogRequest& request) override {
+        openDialogs.push_back(request);
+        if (openPaths.empty()) return {};
+        QString p = openPaths.front();
+        openPaths.pop_front();
         return p;
     }
     void SlideNotice(const QString& text, int durationMs, SlideClose closing,

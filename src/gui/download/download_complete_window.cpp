@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/download/package_digest.h"
+#include "core/flash/flash_package.h"
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
 #include "gui/widgets/form.h"
@@ -12,6 +13,15 @@ namespace lanyue {
 
 namespace {
 constexpr const char* kCheckingText = "正在校验MD5…";
+
+DownloadCompleteWindow::FlashOpener& TheFlashOpener() {
+    static DownloadCompleteWindow::FlashOpener& opener = *new DownloadCompleteWindow::FlashOpener;
+    return opener;
+}
+}  // namespace
+
+void DownloadCompleteWindow::SetFlashOpener(FlashOpener opener) {
+    TheFlashOpener() = std::move(opener);
 }
 
 DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QString folder, QWidget* parent)
@@ -27,6 +37,11 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
          {92, 112, 116, 30},
          QStringLiteral("重新下载"),
          ControlFlag::Hidden},
+        {"flashButton",
+         ControlKind::Button,
+         {92, 112, 116, 30},
+         QStringLiteral("立即刷机"),
+         ControlFlag::Hidden},
     };
     const FormControls form = BuildForm(this, controls);
     openFile_ = form.Get<QPushButton>("按钮1");
@@ -35,6 +50,13 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
     digestLabel_->setWordWrap(true);
     digestLabel_->setAlignment(Qt::AlignCenter);
     downloadAgain_ = form.Get<QPushButton>("downloadAgainButton");
+    flash_ = form.Get<QPushButton>("flashButton");
+    connect(flash_, &QPushButton::clicked, this, [this] {
+        const FlashOpener opener = TheFlashOpener();
+        const QString path = filePath_;
+        close();  // this window is gone from here on
+        if (opener) opener(path);
+    });
     connect(openFile_, &QPushButton::clicked, this, [&host, filePath] { host.OpenFile(filePath); });
     connect(openFolder_, &QPushButton::clicked, this, [&host, folder] { host.OpenFile(folder); });
 }
@@ -46,7 +68,10 @@ DownloadCompleteWindow::~DownloadCompleteWindow() {
 void DownloadCompleteWindow::CheckPackage(const QString& address, std::function<void()> downloadAgain) {
     // The fragment is the maker's, in the package's own name: the name it was saved under may be any.
     const std::optional<std::string> fragment = PackageMd5Fragment(address.toStdString());
-    if (!fragment) return;
+    if (!fragment) {
+        OfferFlash(false);
+        return;
+    }
     setFixedSize(300, 150);
     digestLabel_->setText(QString::fromUtf8(kCheckingText));
     digestLabel_->show();
@@ -67,7 +92,18 @@ void DownloadCompleteWindow::CheckPackage(const QString& address, std::function<
         [this](DigestVerdict verdict) {
             digestLabel_->setText(QString::fromStdString(DigestVerdictText(verdict)));
             downloadAgain_->setVisible(verdict == DigestVerdict::Failed);
+            if (verdict == DigestVerdict::Passed) OfferFlash(true);
         });
+}
+
+// Only for a file named as a line or card package: the 刷机 window reads its kind from the name.
+void DownloadCompleteWindow::OfferFlash(bool belowDigest) {
+    if (!TheFlashOpener() || ReadPackageName(filePath_.toStdString()).kind == PackageKind::Unknown) return;
+    if (!belowDigest) {
+        setFixedSize(300, 120);
+        flash_->move(92, 74);
+    }
+    flash_->show();
 }
 
 }  // namespace lanyue

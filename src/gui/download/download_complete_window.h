@@ -14,10 +14,16 @@ namespace lanyue {
 class Host;
 
 // "下载完成": opens the downloaded file or its folder, as often as the user likes. For a package
-// whose name carries the start of its MD5 it also says whether the file matches it.
+// whose name carries the start of its MD5 it also says whether the file matches it. A ROM package
+// that passed (or has no MD5 in its name) can be flashed from here ("立即刷机").
 class DownloadCompleteWindow : public QDialog {
     Q_OBJECT
 public:
+    // Opens the 刷机 window for a package and returns once it has closed. Set once by the program;
+    // without one no window offers 立即刷机.
+    using FlashOpener = std::function<void(const QString& packagePath)>;
+    static void SetFlashOpener(FlashOpener opener);
+
     DownloadCompleteWindow(Host& host, QString filePath, QString folder, QWidget* parent = nullptr);
     ~DownloadCompleteWindow() override;
 
@@ -29,13 +35,17 @@ public:
     [[nodiscard]] QPushButton* OpenFolderButton() const { return openFolder_; }
     [[nodiscard]] QLabel* DigestLabel() const { return digestLabel_; }
     [[nodiscard]] QPushButton* DownloadAgainButton() const { return downloadAgain_; }
+    [[nodiscard]] QPushButton* FlashButton() const { return flash_; }
 
 private:
+    void OfferFlash(bool belowDigest);
+
     QString filePath_;
     QPushButton* openFile_ = nullptr;
     QPushButton* openFolder_ = nullptr;
     QLabel* digestLabel_ = nullptr;
     QPushButton* downloadAgain_ = nullptr;
+    QPushButton* flash_ = nullptr;
     // Tells a check still reading that nobody waits for it any more.
     std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
 };

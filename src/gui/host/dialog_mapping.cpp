@@ -11,18 +11,18 @@ namespace {
 
 using B = QMessageBox;
 
+// The buttons of a set in the order they are numbered for the default-button bits.
 struct ButtonSet {
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButton order[3];
 };
 // By the low four bits of a flag set; anything else is OK alone.
 const ButtonSet kButtonSets[] = {
-    {B::Ok, B::Ok},
-    {B::Ok | B::Cancel, B::Ok},
-    {B::Abort | B::Retry | B::Ignore, B::Abort},
-    {B::Yes | B::No | B::Cancel, B::Yes},
-    {B::Yes | B::No, B::Yes},
-    {B::Retry | B::Cancel, B::Retry},
+    {{B::Ok}},
+    {{B::Ok, B::Cancel}},
+    {{B::Abort, B::Retry, B::Ignore}},
+    {{B::Yes, B::No, B::Cancel}},
+    {{B::Yes, B::No}},
+    {{B::Retry, B::Cancel}},
 };
 
 // By the next three bits, in steps of 16; anything else has no icon.
@@ -40,8 +40,16 @@ MessageBoxLayout MessageBoxLayoutFor(int flags) {
     const int buttons = flags & 0x0F;
     const ButtonSet& set =
         buttons < static_cast<int>(std::size(kButtonSets)) ? kButtonSets[buttons] : kButtonSets[0];
-    layout.buttons = set.buttons;
-    layout.defaultButton = set.defaultButton;
+    layout.buttons = {};
+    int count = 0;
+    for (QMessageBox::StandardButton button : set.order) {
+        if (button == B::NoButton) break;
+        layout.buttons |= button;
+        ++count;
+    }
+    // Bits 8 and 9 name the default button (the first unless told), as the flag sets did.
+    const int chosen = (flags >> 8) & 0x3;
+    layout.defaultButton = set.order[chosen < count ? chosen : 0];
     const int icon = (flags & 0x70) >> 4;
     layout.icon = icon < static_cast<int>(std::size(kIcons)) ? kIcons[icon] : B::NoIcon;
     return layout;

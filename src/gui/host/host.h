@@ -12,10 +12,16 @@ namespace lanyue {
 // Message-box flag sets and answers as the windows use them.
 namespace MessageFlags {
 inline constexpr int Ok = 0;
+inline constexpr int OkCancel = 1;
 inline constexpr int YesNo = 4;
 inline constexpr int Stop = 16;
 inline constexpr int Information = 64;
 inline constexpr int YesNoInformation = 68;
+inline constexpr int Question = 32;
+inline constexpr int Warning = 48;
+// The second button is the default one (Cancel of OK/Cancel, No of Yes/No): for questions whose
+// careless answer must be the harmless one.
+inline constexpr int DefaultSecond = 256;
 }  // namespace MessageFlags
 namespace Answer {
 inline constexpr int Ok = 0;
@@ -40,6 +46,12 @@ struct SaveDialogRequest {
     QString fileName;       // default file name
 };
 
+struct OpenDialogRequest {
+    QString title;
+    QString filter;         // description|pattern pairs, as SaveDialogRequest's
+    QString initialFolder;  // empty: the user's download folder
+};
+
 // The one door from the windows to dialogs, tray, sounds, clipboard, shell,
 // processes and program paths. QtHost is the real one; tests script their own.
 class Host {
@@ -51,6 +63,8 @@ public:
     virtual int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) = 0;
     // Chosen path, or empty when cancelled.
     virtual QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) = 0;
+    // An existing file chosen by the user, or empty when cancelled.
+    virtual QString OpenFileDialog(QWidget* parent, const OpenDialogRequest& request) = 0;
 
     // Blocks while it animates, letting events run.
     virtual void SlideNotice(const QString& text, int durationMs, SlideClose closing,

@@ -92,6 +92,20 @@ QString QtHost::SaveFileDialog(QWidget* parent, const SaveDialogRequest& request
     return dialog.selectedFiles().value(0);
 }
 
+QString QtHost::OpenFileDialog(QWidget* parent, const OpenDialogRequest& request) {
+    QString folder = request.initialFolder;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList filters = SaveDialogNameFilters(request.filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    dialog.setDirectory(folder);
+    CentreOn(&dialog, parent);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
 void QtHost::SlideNotice(const QString& text, int durationMs, SlideClose closing, SlideNoticeStyle style) {
     RunSlideNotice(text, durationMs, closing, style);
 }

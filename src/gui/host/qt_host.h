@@ -20,6 +20,7 @@ public:
 
     int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) override;
     QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) override;
+    QString OpenFileDialog(QWidget* parent, const OpenDialogRequest& request) override;
     void SlideNotice(const QString& text, int durationMs, SlideClose closing,
                      SlideNoticeStyle style) override;
 

@@ -4,6 +4,8 @@
 
 #include "core/centre/software_menu.h"
 #include "gui/centre/open_centre_windows.h"
+#include "gui/download/download_complete_window.h"
+#include "gui/flash/open_flash_window.h"
 #include "gui/forum/open_web_windows.h"
 #include "gui/rom/model_facts.h"
 #include "gui/rom/open_model_rom_window.h"
@@ -34,8 +36,16 @@ void ConnectNavigation(MainWindow& window) {
         ChooseSoftwareMenuItem(window.GetHost(), window.GetState(), &window, items[static_cast<size_t>(item)],
                                UserDownloadFolder());
     });
-    QObject::connect(&window, &MainWindow::flashToolsChosen, &window,
-                     [&window] { OpenFlashToolsWindow(window.GetHost(), window.GetState(), &window); });
+    QObject::connect(&window, &MainWindow::flashToolsChosen, &window, [&window] {
+        OpenFlashToolsWindow(window.GetHost(), window.GetState(), &window,
+                             [&window](const QString& package, QWidget* over) {
+                                 OpenFlashWindow(window.GetHost(), package, over);
+                             });
+    });
+    // The download-complete window closes before the 刷机 window opens: it has no window to stand over.
+    DownloadCompleteWindow::SetFlashOpener(
+        [&window](const QString& package) { OpenFlashWindow(window.GetHost(), package, nullptr); });
+    QObject::connect(&window, &QObject::destroyed, [] { DownloadCompleteWindow::SetFlashOpener({}); });
     if (auto* attachmentTool = window.findChild<QPushButton*>(QStringLiteral("按钮8"))) {
         QObject::connect(attachmentTool, &QPushButton::clicked, &window, [&window] {
             OpenAttachmentToolDownloadWindow(window.GetHost(), window.GetState(), &window);

@@ -1,0 +1,72 @@
+#include "gui/flash/flash_texts.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "core/download/remote_size.h"
+
+namespace lanyue {
+
+namespace {
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString Size(int64_t bytes) {
+    return Utf8(SizeText(bytes));
+}
+
+}  // namespace
+
+QString PhoneText(const Phone& phone) {
+    const QString gap = QStringLiteral("　");
+    QString what = Utf8(phone.product);
+    if (what.isEmpty()) what = phone.Usable() ? QStringLiteral("（未应答）") : Utf8(phone.state);
+    return Utf8(phone.serial) + gap + QString::fromUtf8(ModeName(phone.mode)) + gap + what;
+}
+
+QString PackageVerdictText(const PreparedPackage& package) {
+    if (!package.verdict.Ok()) return QStringLiteral("不能刷机：") + Utf8(package.verdict.message);
+    QString text = package.name.kind == PackageKind::Line
+                       ? QStringLiteral("检查通过：线刷包，适用于 %1").arg(Utf8(package.product))
+                       : QStringLiteral("检查通过：卡刷包，机型 %1").arg(Utf8(package.name.device));
+    if (!package.digestText.empty()) text += QStringLiteral("；") + Utf8(package.digestText);
+    return text;
+}
+
+QString StepText(const StepProgress& progress) {
+    return QStringLiteral("第 %1/%2 步：%3")
+        .arg(progress.index)
+        .arg(progress.count)
+        .arg(Utf8(progress.description));
+}
+
+QString StepFiguresText(const StepProgress& progress, double elapsedSeconds) {
+    const QString time = QStringLiteral("用时 %1 秒").arg(static_cast<qint64>(std::floor(elapsedSeconds)));
+    if (progress.bytesTotal <= 0) return time;
+    return QStringLiteral("已发送 %1 / %2　").arg(Size(progress.bytesSent), Size(progress.bytesTotal)) + time;
+}
+
+QString CardConfirmationText(const PreparedPackage& package, const Phone& phone) {
+    return QStringLiteral(
+               "即将把 %1 传送到手机 %2（%3），保存为 %4，然后重启到 Recovery。\n"
+               "将会：覆盖手机上已有的 %4；此时不清除其他数据。\n"
+               "在 Recovery 中确认安装后手机系统才会更新。传送过程中请勿断开手机。")
+        .arg(QFileInfo(Utf8(package.path)).fileName(), Utf8(phone.serial), Utf8(phone.product),
+             QString::fromUtf8(kCardDestination));
+}
+
+QString CloseWhileRunningText(const StepProgress& progress) {
+    return QStringLiteral(
+               "正在执行%1，这一步一旦开始就不能中断。\n\n"
+               "要在这一步完成后停止刷机并关闭窗口吗？后面的步骤将不再执行，手机可能无法正常启动，"
+               "需要重新刷机。")
+        .arg(progress.count > 0 ? QStringLiteral("第 %1/%2 步（%3）")
+                                      .arg(progress.index)
+                                      .arg(progress.count)
+                                      .arg(Utf8(progress.description))
+                                : QStringLiteral("刷机"));
+}
+
+}  // namespace lanyue

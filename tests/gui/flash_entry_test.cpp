@@ -1,0 +1,119 @@
+// The two ways into the 刷机 window: 立即刷机 on a downloaded ROM package, and a package chosen
+// from disk in the flash tools window.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash_test_packages.h"
+#include "gui/download/download_complete_window.h"
+#include "gui/host/app_state.h"
+#include "gui/tools/flash_tools_window.h"
+#include "scripted_host.h"
+#include "support/temp_dir.h"
+#include "wait_for.h"
+
+namespace lanyue::test {
+namespace {
+
+using namespace packages;
+
+class FlashFromDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DownloadCompleteWindow::SetFlashOpener([this](const QString& path) { opened.push_back(path); });
+    }
+    void TearDown() override { DownloadCompleteWindow::SetFlashOpener({}); }
+
+    // The window for `path` once its check (if any) has ended.
+    std::unique_ptr<DownloadCompleteWindow> Completed(const std::string& path, const std::string& address) {
+        auto window = std::make_unique<DownloadCompleteWindow>(host, QString::fromStdString(path),
+                                                               QString::fromStdString(dir.Path().string()));
+        window->show();
+        window->CheckPackage(QString::fromStdString(address), [] {});
+        EXPECT_TRUE(WaitFor([&] { return !window->DigestLabel()->text().startsWith("正在校验"); }));
+        return window;
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.File(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    TempDir dir;
+    ScriptedHost host;
+    std::vector<QString> opened;
+};
+
+TEST_F(FlashFromDownloadTest, APackageThatPassedItsCheckOffersToFlashIt) {
+    const std::string package = WriteCardPackage(dir.Path().string(), "MI2S");
+    const std::string name = std::filesystem::path(package).filename().string();
+    auto window = Completed(package, "http://bigota.example/jb/" + name);
+    EXPECT_EQ(window->DigestLabel()->text(), "MD5校验通过");
+    ASSERT_TRUE(window->FlashButton()->isVisible());
+    EXPECT_EQ(window->FlashButton()->text(), "立即刷机");
+    window->FlashButton()->click();
+    EXPECT_EQ(opened, std::vector<QString>{QString::fromStdString(package)});
+    EXPECT_FALSE(window->isVisible()) << "the download-complete window makes way for the 刷机 window";
+}
+
+TEST_F(FlashFromDownloadTest, OnlyPackagesThatMayBeFlashedOfferIt) {
+    const std::string wrong = WriteCardPackage(dir.Path().string(), "MI2S", false);
+    const std::string noMd5 = WriteFile("aries_images_JLB22.0_4.1_cn.tgz", "not checked here");
+    const std::string tool = WriteFile("MiFlash20130603.zip", "a tool");
+    const struct {
+        const char* what;
+        std::string path;
+        bool offered;
+    } cases[] = {
+        {"MD5 mismatch", wrong, false},
+        {"no MD5 in the name", noMd5, true},
+        {"not a ROM package", tool, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        auto window = Completed(c.path, "http://bigota.example/jb/" + name);
+        EXPECT_EQ(window->FlashButton()->isVisible(), c.offered);
+        if (c.offered) {
+            const QRect inside(QPoint(0, 0), window->size());
+            EXPECT_TRUE(inside.contains(window->FlashButton()->geometry()));
+        }
+    }
+    DownloadCompleteWindow::SetFlashOpener({});
+    auto window = Completed(noMd5, "http://bigota.example/jb/aries_images_JLB22.0_4.1_cn.tgz");
+    EXPECT_FALSE(window->FlashButton()->isVisible()) << "nothing to open it with";
+}
+
+TEST(FlashFromDisk, TheFifthButtonFlashesTheChosenPackage) {
+    ScriptedHost host;
+    AppState state;
+    state.lastDownloadFolder = "/home/user/下载/";
+    std::vector<std::pair<QString, QWidget*>> flashed;
+    FlashToolsWindow tools(host, state, nullptr,
+                           [&](const QString& path, QWidget* over) { flashed.emplace_back(path, over); });
+    auto* button = tools.findChild<QPushButton*>("按钮5");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "刷入刷机包");
+    EXPECT_EQ(tools.size(), QSize(503, 99));
+
+    button->click();  // the dialog is cancelled
+    EXPECT_TRUE(flashed.empty());
+    host.openPaths = {"/home/user/下载/aries_images_JLB22.0_4.1_cn.tgz"};
+    button->click();
+    ASSERT_EQ(host.openDialogs.size(), 2u);
+    EXPECT_EQ(host.openDialogs[1].title, "选择刷机包");
+    EXPECT_EQ(host.openDialogs[1].initialFolder, state.lastDownloadFolder);
+    ASSERT_EQ(flashed.size(), 1u);
+    EXPECT_EQ(flashed[0].first, "/home/user/下载/aries_images_JLB22.0_4.1_cn.tgz");
+    EXPECT_EQ(flashed[0].second, &tools);
+}
+
+}  // namespace
+}  // namespace lanyue::test

@@ -1,0 +1,341 @@
+// The 刷机 window against emulated phones driven by Debian's real fastboot and adb: what the
+// phones record is what the window wrote.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/download/package_digest.h"
+#include "core/flash/flash_plan.h"
+#include "core/flash/flash_run.h"
+#include "flash_test_packages.h"
+#include "gui/flash/flash_window.h"
+#include "scripted_host.h"
+#include "support/temp_dir.h"
+#include "support/test_phones.h"
+#include "wait_for.h"
+
+namespace lanyue::test {
+namespace {
+
+using namespace packages;
+
+std::string Image(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The partitions of the package in the order its scripts flash them.
+const std::vector<std::pair<std::string, std::string>> kPartitions = {{"boot", "boot.img"},
+                                                                      {"recovery", "recovery.img"},
+                                                                      {"system", "system.img"},
+                                                                      {"userdata", "userdata.img"}};
+
+bool WritesSomething(const std::vector<std::string>& commands) {
+    return std::any_of(commands.begin(), commands.end(), [](const std::string& c) {
+        return c.rfind("download:", 0) == 0 || c.rfind("flash:", 0) == 0 || c.rfind("erase:", 0) == 0 ||
+               c.rfind("reboot", 0) == 0;
+    });
+}
+
+class FlashWindowTest : public ::testing::Test {
+protected:
+    // A fastboot package for aries with the maker's three scripts and images of a few sizes.
+    std::string LinePackage(const std::string& product = "aries", bool rightMd5 = true) {
+        return WriteLinePackage(dir.Path().string(), product, MakerScripts(product, kPartitions), images,
+                                rightMd5);
+    }
+
+    std::unique_ptr<FlashWindow> Open(const std::string& package, const std::vector<std::string>& serials) {
+        auto window = std::make_unique<FlashWindow>(host, QString::fromStdString(package), nullptr, serials);
+        window->show();
+        EXPECT_TRUE(WaitFor([&] { return !window->Checking(); }));
+        return window;
+    }
+
+    template <class T>
+    T* Control(FlashWindow& window, const char* name) {
+        auto* control = window.findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    void ChooseMode(FlashWindow& window, FlashMode mode) {
+        auto* box = Control<QComboBox>(window, "modeBox");
+        const int index = box->findText(QString::fromUtf8(InfoOf(mode).title));
+        ASSERT_GE(index, 0);
+        box->setCurrentIndex(index);
+    }
+
+    PrivateAdbServer adbServer;  // adb never meets a server of the machine's own
+    TempDir dir;
+    ScriptedHost host;
+    std::map<std::string, std::string> images{{"boot.img", Image(4096, 1)},
+                                              {"recovery.img", Image(6000, 2)},
+                                              {"system.img", Image(300000, 3)},
+                                              {"userdata.img", Image(2048, 4)}};
+};
+
+TEST_F(FlashWindowTest, ShowsTheFoundPhoneTheVerdictAndTheModeThatKeepsMost) {
+    ASSERT_TRUE(adbServer.Started());
+    FastbootTestPhone phone({{"product", "aries"}});
+    auto window = Open(LinePackage(), {phone.Serial()});
+
+    auto* phones = Control<QComboBox>(*window, "phoneBox");
+    ASSERT_EQ(phones->count(), 1);
+    EXPECT_EQ(phones->itemText(0), QString::fromStdString(phone.Serial()) + "　fastboot　aries");
+    EXPECT_EQ(Control<QLabel>(*window, "verdictLabel")->text(),
+              "检查通过：线刷包，适用于 aries；MD5校验通过");
+    EXPECT_EQ(Control<QLabel>(*window, "phoneLabel")->text(), "手机与刷机包相符，可以刷机。");
+    auto* modes = Control<QComboBox>(*window, "modeBox");
+    ASSERT_EQ(modes->count(), 3);
+    EXPECT_EQ(modes->currentText(), "保留数据和内部存储");
+    EXPECT_EQ(Control<QLabel>(*window, "modeLabel")->text(),
+              QStringLiteral("将会：") + QString::fromUtf8(InfoOf(FlashMode::KeepData).erases));
+    EXPECT_TRUE(Control<QPushButton>(*window, "startButton")->isEnabled());
+    EXPECT_FALSE(WritesSomething(phone.Commands()));
+
+    // A refresh asks again, off the UI thread, and finds the same phone.
+    Control<QPushButton>(*window, "refreshButton")->click();
+    EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled())
+        << "no start while phones are listed";
+    ASSERT_TRUE(WaitFor([&] { return !window->Checking(); }));
+    EXPECT_EQ(phones->count(), 1);
+    EXPECT_TRUE(Control<QPushButton>(*window, "startButton")->isEnabled());
+}
+
+TEST_F(FlashWindowTest, WithoutAPhoneItSaysHowToConnectOne) {
+    ASSERT_TRUE(adbServer.Started());
+    auto window = Open(LinePackage(), {});
+    EXPECT_EQ(Control<QComboBox>(*window, "phoneBox")->count(), 0);
+    EXPECT_TRUE(Control<QLabel>(*window, "phoneLabel")->text().startsWith("没有找到手机。"));
+    EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled());
+}
+
+// Each refused case shows why, offers no start, and a start forced anyway asks nothing and writes nothing.
+TEST_F(FlashWindowTest, ARefusedPackageShowsWhyAndWritesNothing) {
+    ASSERT_TRUE(adbServer.Started());
+    struct Case {
+        const char* what;
+        std::function<std::string()> package;
+        const char* verdictStart;
+        const char* phoneText;
+    };
+    const Case cases[] = {
+        {"wrong MD5", [&] { return LinePackage("aries", false); }, "不能刷机：", ""},
+        {"a forbidden script line",
+         [&] {
+             return WriteLinePackage(
+                 dir.Path().string(), "aries",
+                 {{"flash_all.sh",
+                   MakerScript("aries", {"oem unlock", "flash boot `dirname $0`/images/boot.img"})}},
+                 images);
+         },
+         "不能刷机：", ""},
+        {"an entry escaping the folder",
+         [&] {
+             const std::string path = dir.File("aries_images_JLB22.0_4.1_cn.tgz");
+             WriteArchive(path,
+                          {{"aries_images_JLB22.0_4.1_cn/flash_all.sh", MakerScript("aries", {"reboot"})},
+                           {"../outside.img", "x"}},
+                          false);
+             return path;
+         },
+         "不能刷机：", ""},
+        {"another phone's package", [&] { return LinePackage("cancro"); }, "检查通过：线刷包，适用于 cancro",
+         "刷机包适用于 cancro，而手机 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FastbootTestPhone phone({{"product", "aries"}});
+        auto window = Open(c.package(), {phone.Serial()});
+        EXPECT_TRUE(
+            Control<QLabel>(*window, "verdictLabel")->text().startsWith(QString::fromUtf8(c.verdictStart)))
+            << Control<QLabel>(*window, "verdictLabel")->text().toStdString();
+        // A refused package says why above; the phone line then stays empty.
+        const QString phoneText = Control<QLabel>(*window, "phoneLabel")->text();
+        if (*c.phoneText == '\0')
+            EXPECT_TRUE(phoneText.isEmpty()) << phoneText.toStdString();
+        else
+            EXPECT_TRUE(phoneText.startsWith(QString::fromUtf8(c.phoneText))) << phoneText.toStdString();
+        EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled());
+        window->StartFlash();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_FALSE(window->Running());
+        EXPECT_FALSE(WritesSomething(phone.Commands()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "outside.img"));
+}
+
+TEST_F(FlashWindowTest, ACancelledConfirmationWritesNothing) {
+    ASSERT_TRUE(adbServer.Started());
+    FastbootTestPhone phone({{"product", "aries"}});
+    auto window = Open(LinePackage(), {phone.Serial()});
+    ChooseMode(*window, FlashMode::All);
+    host.messageAnswers = {Answer::Cancel};
+    Control<QPushButton>(*window, "startButton")->click();
+
+    ASSERT_EQ(host.messages.size(), 1u);
+    const auto& asked = host.messages[0];
+    EXPECT_EQ(asked.title, "确认刷机");
+    EXPECT_EQ(asked.flags, MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond)
+        << "取消 is the default button";
+    EXPECT_TRUE(asked.text.contains(QString::fromUtf8(InfoOf(FlashMode::All).erases)));
+    EXPECT_TRUE(asked.text.contains(QString::fromStdString(phone.Serial())));
+    EXPECT_FALSE(window->Running());
+    EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(), "已取消，手机上没有写入任何内容。");
+    EXPECT_FALSE(WritesSomething(phone.Commands()));
+}
+
+TEST_F(FlashWindowTest, ALineFlashRunsEveryStepInTheScriptsOrder) {
+    ASSERT_TRUE(adbServer.Started());
+    FastbootTestPhone phone({{"product", "aries"}});
+    auto window = Open(LinePackage(), {phone.Serial()});
+    ChooseMode(*window, FlashMode::All);
+    host.messageAnswers = {Answer::Ok};
+    window->StartFlash();
+    EXPECT_TRUE(window->Running());
+    EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(*window, "refreshButton")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
+
+    EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
+    EXPECT_EQ(phone.FlashOrder(), (std::vector<std::string>{"boot", "recovery", "system", "userdata"}));
+    const auto flashed = phone.Flashed();
+    for (const auto& [partition, image] : kPartitions)
+        EXPECT_EQ(flashed.at(partition), images.at(image)) << partition;
+    EXPECT_EQ(phone.Erased(), (std::vector<std::string>{"userdata", "storage"}));
+    EXPECT_TRUE(phone.Rebooted());
+    EXPECT_EQ(Control<QLabel>(*window, "stepLabel")->text(), "第 7/7 步：重启手机");
+    EXPECT_EQ(Control<QProgressBar>(*window, "progressBar")->value(), 100);
+    EXPECT_TRUE(Control<QLabel>(*window, "figuresLabel")->text().startsWith("用时 "));
+    const QString log = Control<QPlainTextEdit>(*window, "logBox")->toPlainText();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("fastboot -s %1 flash system").arg(QString::fromStdString(phone.Serial()))));
+    EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(),
+              QString::fromStdString(window->Result()->message));
+    EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled()) << "one flash per window";
+}
+
+TEST_F(FlashWindowTest, AStepThatFailsStopsTheFlashWithTheToolsOwnWords) {
+    ASSERT_TRUE(adbServer.Started());
+    FastbootTestPhone phone({{"product", "aries"}});
+    phone.FailCommand("flash:system", "partition table doesn't exist");
+    auto window = Open(LinePackage(), {phone.Serial()});
+    host.messageAnswers = {Answer::Ok};
+    window->StartFlash();
+    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
+    EXPECT_EQ(window->Result()->outcome, FlashOutcome::StepFailed);
+    EXPECT_EQ(phone.FlashOrder(), (std::vector<std::string>{"boot", "recovery"}));
+    EXPECT_TRUE(phone.Erased().empty());
+    EXPECT_FALSE(phone.Rebooted());
+    EXPECT_TRUE(Control<QLabel>(*window, "resultLabel")->text().contains("partition table doesn't exist"));
+}
+
+// Closing mid-flash asks (否 is the default); 否 keeps flashing, 是 lets the running step end,
+// runs no later step and then closes.
+TEST_F(FlashWindowTest, ClosingWhileAStepRunsAsksAndWaitsForThatStep) {
+    ASSERT_TRUE(adbServer.Started());
+    images["system.img"] = Image(8 << 20, 3);
+    FastbootTestPhone phone({{"product", "aries"}});
+    auto window = Open(LinePackage(), {phone.Serial()});
+    host.messageAnswers = {Answer::Ok, Answer::No, Answer::Yes};
+    window->StartFlash();
+    ASSERT_TRUE(WaitFor([&] { return !Control<QLabel>(*window, "stepLabel")->text().isEmpty(); }));
+
+    window->close();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].title, "正在刷机");
+    EXPECT_EQ(host.messages[1].flags,
+              MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond);
+    EXPECT_TRUE(host.messages[1].text.contains("不能中断"));
+    EXPECT_TRUE(window->isVisible());
+
+    window->close();
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_TRUE(window->isVisible()) << "the window waits for the running step";
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 60000));
+
+    ASSERT_TRUE(window->Result().has_value());
+    EXPECT_EQ(window->Result()->outcome, FlashOutcome::Stopped) << window->Result()->message;
+    EXPECT_FALSE(phone.Rebooted());
+    // What was flashed was flashed whole, in order, and nothing after it ran.
+    const auto order = phone.FlashOrder();
+    ASSERT_FALSE(order.empty());
+    ASSERT_LT(order.size(), kPartitions.size());
+    const auto flashed = phone.Flashed();
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order[i], kPartitions[i].first);
+        EXPECT_EQ(flashed.at(order[i]), images.at(kPartitions[i].second)) << order[i];
+    }
+    const auto commands = phone.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "flash:" + order.back())
+        << "the last command the phone saw ended a whole step";
+    EXPECT_EQ(host.messages.size(), 3u) << "a closed window asks nothing more";
+}
+
+TEST_F(FlashWindowTest, ACardFlashPushesThePackageAndRebootsToRecovery) {
+    ASSERT_TRUE(adbServer.Started());
+    AdbTestPhone phone(
+        {{"ro.product.device", "aries"}, {"ro.product.name", "aries"}, {"ro.product.model", "MI 2"}});
+    const std::string package = WriteCardPackage(dir.Path().string(), "MI2S");
+    auto window = Open(package, {phone.Serial()});
+    auto* phones = Control<QComboBox>(*window, "phoneBox");
+    ASSERT_EQ(phones->count(), 1);
+    EXPECT_EQ(phones->itemText(0), QString::fromStdString(phone.Serial()) + "　adb　aries");
+    EXPECT_TRUE(Control<QLabel>(*window, "verdictLabel")->text().startsWith("检查通过：卡刷包，机型 MI2S"));
+    EXPECT_FALSE(Control<QComboBox>(*window, "modeBox")->isVisible());
+    EXPECT_FALSE(Control<QPushButton>(*window, "toFastbootButton")->isVisible());
+
+    host.messageAnswers = {Answer::Ok};
+    window->StartFlash();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.contains(kCardDestination));
+    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
+    EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
+    EXPECT_EQ(phone.Files().at(kCardDestination), ReadFile(package));
+    EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
+    EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(), QString::fromUtf8(kRecoveryInstruction));
+}
+
+TEST_F(FlashWindowTest, APhoneInAdbModeIsOfferedTheWayToFastboot) {
+    ASSERT_TRUE(adbServer.Started());
+    AdbTestPhone phone({{"ro.product.device", "aries"}});
+    auto window = Open(LinePackage(), {phone.Serial()});
+    EXPECT_TRUE(Control<QLabel>(*window, "phoneLabel")->text().contains("adb 模式"));
+    EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled());
+    auto* toFastboot = Control<QPushButton>(*window, "toFastbootButton");
+    ASSERT_TRUE(toFastboot->isVisible());
+    toFastboot->click();
+    ASSERT_TRUE(WaitFor([&] { return !phone.Reboots().empty(); }));
+    EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"bootloader"});
+    EXPECT_TRUE(phone.Files().empty());
+}
+
+}  // namespace
+}  // namespace lanyue::test
