@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/download/md5.h"
+#include "core/download/stream_digest.h"
 
 namespace lanyue::test::packages {
 

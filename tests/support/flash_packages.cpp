@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/download/md5.h"
+#include "core/download/stream_digest.h"
 
 namespace lanyue::test {
 namespace {
@@ -130,9 +130,7 @@ std::string FileMd5(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    Md5 md5;
-    md5.Update(bytes.str());
-    return md5.FinishHex();
+    return Md5Hex(bytes.str());
 }
 
 }  // namespace lanyue::test

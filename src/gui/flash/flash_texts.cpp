@@ -1,6 +1,5 @@
 #include "gui/flash/flash_texts.h"
 
-#include <QFileInfo>
 #include <cmath>
 
 #include "core/download/remote_size.h"
@@ -46,15 +45,6 @@ QString StepFiguresText(const StepProgress& progress, double elapsedSeconds) {
     const QString time = QStringLiteral("用时 %1 秒").arg(static_cast<qint64>(std::floor(elapsedSeconds)));
     if (progress.bytesTotal <= 0) return time;
     return QStringLiteral("已发送 %1 / %2　").arg(Size(progress.bytesSent), Size(progress.bytesTotal)) + time;
-}
-
-QString CardConfirmationText(const PreparedPackage& package, const Phone& phone) {
-    return QStringLiteral(
-               "即将把 %1 传送到手机 %2（%3），保存为 %4，然后重启到 Recovery。\n"
-               "将会：覆盖手机上已有的 %4；此时不清除其他数据。\n"
-               "在 Recovery 中确认安装后手机系统才会更新。传送过程中请勿断开手机。")
-        .arg(QFileInfo(Utf8(package.path)).fileName(), Utf8(phone.serial), Utf8(phone.product),
-             QString::fromUtf8(kCardDestination));
 }
 
 QString CloseWhileRunningText(const StepProgress& progress) {

@@ -22,9 +22,6 @@ namespace lanyue {
 // "已发送 12.0 MB / 300 MB　用时 12 秒"; a step that sends nothing shows the time alone.
 [[nodiscard]] QString StepFiguresText(const StepProgress& progress, double elapsedSeconds);
 
-// What the confirmation of a card flash says: the phone, the package and what it replaces.
-[[nodiscard]] QString CardConfirmationText(const PreparedPackage& package, const Phone& phone);
-
 // The question asked when the window is closed while a step runs.
 [[nodiscard]] QString CloseWhileRunningText(const StepProgress& progress);
 

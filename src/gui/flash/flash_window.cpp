@@ -257,7 +257,7 @@ void FlashWindow::StartFlash() {
     const std::optional<FlashMode> mode = ChosenMode();
     if (line && !mode) return;
     const QString question =
-        (line ? Utf8(ConfirmationText(*package_, *mode, phone)) : CardConfirmationText(*package_, phone)) +
+        Utf8(line ? ConfirmationText(*package_, *mode, phone) : CardConfirmationText(*package_, phone)) +
         QStringLiteral("\n\n确定开始刷机吗？");
     const int answer = host_.MessageBox(
         this, question, MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond,
