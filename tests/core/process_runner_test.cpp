@@ -32,10 +32,11 @@ TEST(ProcessRunner, BothStreamsLineByLineAndTheExitStatus) {
     EXPECT_TRUE(result.started);
     EXPECT_FALSE(result.Succeeded());
     EXPECT_EQ(result.exitCode, 3);
-    std::vector<std::string> lines;
-    for (const auto& [stream, line] : seen.lines) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
-    EXPECT_EQ(seen.lines[1].first, OutputStream::Err);
+    // The two pipes are read as they come, so only each stream's own order is fixed.
+    std::vector<std::string> out, err;
+    for (const auto& [stream, line] : seen.lines) (stream == OutputStream::Err ? err : out).push_back(line);
+    EXPECT_EQ(out, (std::vector<std::string>{"one", "three", "four"}));
+    EXPECT_EQ(err, (std::vector<std::string>{"two"}));
     EXPECT_NE(result.output.find("three\rfour"), std::string::npos);
 }
 
