@@ -10,18 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "flash_test_packages.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/host/app_state.h"
 #include "gui/tools/flash_tools_window.h"
 #include "scripted_host.h"
+#include "support/flash_packages.h"
 #include "support/temp_dir.h"
 #include "wait_for.h"
 
 namespace lanyue::test {
 namespace {
-
-using namespace packages;
 
 class FlashFromDownloadTest : public ::testing::Test {
 protected:
@@ -64,7 +62,7 @@ TEST_F(FlashFromDownloadTest, APackageThatPassedItsCheckOffersToFlashIt) {
 }
 
 TEST_F(FlashFromDownloadTest, OnlyPackagesThatMayBeFlashedOfferIt) {
-    const std::string wrong = WriteCardPackage(dir.Path().string(), "MI2S", false);
+    const std::string wrong = WriteCardPackage(dir.Path().string(), "MI2S", true, false);
     const std::string noMd5 = WriteFile("aries_images_JLB22.0_4.1_cn.tgz", "not checked here");
     const std::string tool = WriteFile("MiFlash20130603.zip", "a tool");
     const struct {

@@ -20,17 +20,15 @@
 #include "core/download/package_digest.h"
 #include "core/flash/flash_plan.h"
 #include "core/flash/flash_run.h"
-#include "flash_test_packages.h"
 #include "gui/flash/flash_window.h"
 #include "scripted_host.h"
+#include "support/flash_packages.h"
 #include "support/temp_dir.h"
 #include "support/test_phones.h"
 #include "wait_for.h"
 
 namespace lanyue::test {
 namespace {
-
-using namespace packages;
 
 std::string Image(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
@@ -159,10 +157,8 @@ TEST_F(FlashWindowTest, ARefusedPackageShowsWhyAndWritesNothing) {
         {"an entry escaping the folder",
          [&] {
              const std::string path = dir.File("aries_images_JLB22.0_4.1_cn.tgz");
-             WriteArchive(path,
-                          {{"aries_images_JLB22.0_4.1_cn/flash_all.sh", MakerScript("aries", {"reboot"})},
-                           {"../outside.img", "x"}},
-                          false);
+             WriteTgz(path, {{"aries_images_JLB22.0_4.1_cn/flash_all.sh", MakerScript("aries", {"reboot"})},
+                             {"../outside.img", "x"}});
              return path;
          },
          "不能刷机：", ""},
