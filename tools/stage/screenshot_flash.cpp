@@ -1,0 +1,144 @@
+// Pictures of the 刷机 window against emulated phones: the phone found (found_phone.png), the
+// confirmation (flash_confirm.png), steps running (flash_running.png) and a refused package
+// (flash_refused.png). Built and run by scripts/screenshot:  screenshot_flash OUTPUT_FOLDER
+// The phones are the tests' own, on 127.0.0.1, behind a private adb server; nothing real is flashed.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "gui/flash/flash_window.h"
+#include "gui/host/host.h"
+#include "gui/host/qt_host.h"
+#include "gui/look/resources_init.h"
+#include "gui/look/skins.h"
+#include "support/flash_packages.h"
+#include "support/test_phones.h"
+
+namespace {
+
+using namespace lanyue;
+
+std::string Image(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+void RunEventsUntil(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool Save(const QPixmap& picture, const QString& path) {
+    if (picture.save(path)) {
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// The real message box; the confirmation is photographed with its window behind it, then accepted.
+class ShooterHost : public QtHost {
+public:
+    explicit ShooterHost(QString confirmPicture) : confirmPicture_(std::move(confirmPicture)) {}
+    int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) override {
+        QTimer::singleShot(600, [this, parent] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            const QRect area = parent->frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
+            saved_ = Save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                       area.height()),
+                          confirmPicture_);
+            box->button(QMessageBox::Ok)->click();
+        });
+        return QtHost::MessageBox(parent, text, flags, title);
+    }
+    [[nodiscard]] bool Saved() const { return saved_; }
+
+private:
+    QString confirmPicture_;
+    bool saved_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshot_flash OUTPUT_FOLDER\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont font("WenQuanYi Micro Hei");
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    InitResources();
+    ApplySkin(kStartSkin);
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    QTemporaryDir work;
+    const std::string dir = work.path().toStdString();
+
+    test::PrivateAdbServer adbServer;
+    test::FastbootTestPhone phone({{"product", "aries"}});
+    const std::vector<std::pair<std::string, std::string>> partitions = {
+        {"boot", "boot.img"}, {"recovery", "recovery.img"}, {"system", "system.img"}, {"cache", "cache.img"}};
+    // A system image large enough for the picture to catch it being sent.
+    const std::map<std::string, std::string> images{{"boot.img", Image(6 << 20, 1)},
+                                                    {"recovery.img", Image(7 << 20, 2)},
+                                                    {"system.img", Image(96 << 20, 3)},
+                                                    {"cache.img", Image(1 << 20, 4)}};
+    const std::string package =
+        test::WriteLinePackage(dir, "aries", test::MakerScripts("aries", partitions), images);
+    ShooterHost host(out.filePath("flash_confirm.png"));
+    bool ok = true;
+
+    {
+        FlashWindow window(host, QString::fromStdString(package), nullptr, {phone.Serial()});
+        window.move(80, 60);
+        window.show();
+        RunEventsUntil([&] { return !window.Checking(); }, 60000);
+        RunEventsUntil([] { return false; }, 300);
+        ok = Save(window.grab(), out.filePath("flash_found_phone.png")) && ok;
+
+        window.StartFlash();  // the host photographs the confirmation and accepts it
+        ok = host.Saved() && ok;
+        auto* step = window.findChild<QLabel*>("stepLabel");
+        RunEventsUntil([&] { return step->text().contains("system"); }, 60000);
+        RunEventsUntil([] { return false; }, 700);
+        ok = Save(window.grab(), out.filePath("flash_running.png")) && ok;
+        RunEventsUntil([&] { return window.Result().has_value(); }, 120000);
+    }
+    {
+        QTemporaryDir refusedDir;
+        const std::string wrong = test::WriteLinePackage(
+            refusedDir.path().toStdString(), "aries", test::MakerScripts("aries", partitions),
+            {{"boot.img", "b"}, {"recovery.img", "r"}, {"system.img", "s"}, {"cache.img", "c"}}, false);
+        test::FastbootTestPhone other({{"product", "aries"}});
+        FlashWindow window(host, QString::fromStdString(wrong), nullptr, {other.Serial()});
+        window.move(80, 60);
+        window.show();
+        RunEventsUntil([&] { return !window.Checking(); }, 60000);
+        RunEventsUntil([] { return false; }, 300);
+        ok = Save(window.grab(), out.filePath("flash_refused.png")) && ok;
+    }
+    return ok ? 0 : 1;
+}
