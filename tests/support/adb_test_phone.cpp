@@ -67,6 +67,7 @@ class AdbTestPhone::Impl {
 public:
     explicit Impl(std::map<std::string, std::string> props) : props_(std::move(props)) {
         line_ = std::make_unique<PhoneLine>([this](int socket) { Serve(socket); });
+        line_->Start();
     }
 
     mutable std::mutex mutex;

@@ -28,6 +28,7 @@ public:
     explicit Impl(std::map<std::string, std::string> vars) : vars_(std::move(vars)) {
         if (!vars_.count("max-download-size")) vars_["max-download-size"] = kDefaultMaxDownload;
         line_ = std::make_unique<PhoneLine>([this](int socket) { Serve(socket); });
+        line_->Start();
     }
 
     mutable std::mutex mutex;

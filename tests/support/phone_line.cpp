@@ -29,12 +29,15 @@ PhoneLine::PhoneLine(Serve serve) : serve_(std::move(serve)) {
         throw std::runtime_error("test phone cannot listen");
     }
     port_ = ntohs(address.sin_port);
+}
+
+void PhoneLine::Start() {
     thread_ = std::thread([this] { Run(); });
 }
 
 PhoneLine::~PhoneLine() {
     stopping_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     ::close(listener_);
 }
 

@@ -19,6 +19,10 @@ public:
     PhoneLine(const PhoneLine&) = delete;
     PhoneLine& operator=(const PhoneLine&) = delete;
 
+    // Starts serving. Separate from the constructor so that the owner's pointer to the line is
+    // set before the serving thread can use it.
+    void Start();
+
     [[nodiscard]] int Port() const { return port_; }
     // Reads exactly `size` bytes; false when the peer closes first or the line stops.
     bool Read(int socket, char* data, size_t size) const;
