@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/forum/run_modal.h"
 #include "gui/forum/tutorial_windows.h"
+#include "gui/host/run_modal.h"
 #include "web_fixture.h"
 
 namespace lanyue::test {

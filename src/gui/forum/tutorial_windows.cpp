@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "core/config/endpoints.h"
-#include "gui/forum/run_modal.h"
 #include "gui/forum/web_module.h"
+#include "gui/host/run_modal.h"
 #include "gui/widgets/fit_caption.h"
 #include "gui/widgets/form.h"
 
