@@ -1,7 +1,5 @@
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_text.h"
+#include "cli/wake_pipe.h"
 #include "core/flash/flash_run.h"
 #include "core/flash/phones.h"
 
@@ -24,13 +23,6 @@ constexpr int kDigestMismatch = 4;
 constexpr int kRefused = 5;
 constexpr int kStepFailed = 6;
 constexpr int kInterrupted = 130;
-
-std::atomic<bool> gStop{false};
-
-// Ctrl+C asks for a stop; the step that is running ends first (a phone is never left mid-write).
-void OnInterrupt(int) {
-    gStop = true;
-}
 
 int ExitCodeOf(FlashOutcome outcome) {
     switch (outcome) {
@@ -167,15 +159,18 @@ int RunFlash(const FlashOptions& options) {
                    options.yes))
         return kNotConfirmed;
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // Ctrl+C asks for a stop; the step that is running ends first (a phone is never left
+    // mid-write). Only the flag is read here, so a pipe that could not be made changes nothing.
+    WakePipe interrupts;
+    static_cast<void>(interrupts.Open());
     FlashCallbacks callbacks;
     callbacks.progress = ShowProgress;
     callbacks.output = [](std::string_view text) {
         std::cout << "    " << TerminalLine(text) << "\n" << std::flush;
     };
-    const FlashResult result = line ? RunLineFlash(tools, package, mode, phone->serial, callbacks, &gStop)
-                                    : RunCardFlash(tools, package, phone->serial, callbacks, &gStop);
+    const FlashResult result =
+        line ? RunLineFlash(tools, package, mode, phone->serial, callbacks, &interrupts.Interrupted())
+             : RunCardFlash(tools, package, phone->serial, callbacks, &interrupts.Interrupted());
     return Report(result);
 }
 

@@ -1,9 +1,6 @@
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -11,6 +8,7 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/wake_pipe.h"
 #include "core/download/download_engine.h"
 #include "core/download/package_digest.h"
 #include "core/download/partial_download.h"
@@ -31,13 +29,9 @@ struct GetOptions {
     int checkpointMs = DownloadTask{}.CheckpointMs;
 };
 
-// Written by the signal handler and by the engine's Ended callback; read by the main loop.
-int gWakeFd = -1;
-
-void OnInterrupt(int) {
-    const char byte = 'i';
-    [[maybe_unused]] auto n = ::write(gWakeFd, &byte, 1);
-}
+// What the engine's Ended callback and the digest worker post to the main loop.
+constexpr char kWakeEnded = 'e';
+constexpr char kWakeVerified = 'v';
 
 // The address's last path component, %-escapes undone; "download" when there is none.
 std::string DefaultFileName(const std::string& url) {
@@ -80,7 +74,7 @@ private:
 
 // The file is complete and its package name carries the start of its MD5: read it on a worker,
 // showing how far it got once a second, until it is done or Ctrl-C stops it.
-int CheckPackageDigest(const std::string& path, const std::string& fragment, int wakeReadFd, int wakeWriteFd,
+int CheckPackageDigest(const std::string& path, const std::string& fragment, const WakePipe& wake,
                        LinePrinter& printer) {
     std::atomic<int64_t> done{0}, total{0};
     std::atomic<bool> cancelled{false};
@@ -91,16 +85,13 @@ int CheckPackageDigest(const std::string& path, const std::string& fragment, int
             total = totalBytes;
             return !cancelled.load();
         });
-        const char byte = 'v';
-        [[maybe_unused]] auto n = ::write(wakeWriteFd, &byte, 1);
+        wake.Post(kWakeVerified);
     });
     bool shown = false;
     while (true) {
-        pollfd wake{wakeReadFd, POLLIN, 0};
-        char byte = 0;
-        if (::poll(&wake, 1, 1000) > 0 && ::read(wakeReadFd, &byte, 1) == 1) {
-            if (byte == 'v') break;
-            if (byte == 'i') {
+        if (const char reason = wake.Wait(1000)) {
+            if (reason == kWakeVerified) break;
+            if (reason == kWakeInterrupt) {
                 cancelled = true;
                 worker.join();
                 if (shown) printer.Done();
@@ -129,22 +120,15 @@ int CheckPackageDigest(const std::string& path, const std::string& fragment, int
 }
 
 int RunGet(const GetOptions& options) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    WakePipe wake;
+    if (!wake.Open()) {
         std::cerr << "lanyue-cli: cannot create a pipe\n";
         return kFailed;
     }
-    gWakeFd = pipeFds[1];
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
 
     const std::string output = options.output.empty() ? DefaultFileName(options.url) : options.output;
     auto size = std::make_shared<std::atomic<int64_t>>(0);
     auto outcome = std::make_shared<Outcome>();
-    const int wakeFd = pipeFds[1];
 
     DownloadTask task;
     task.Url = options.url;
@@ -154,15 +138,14 @@ int RunGet(const GetOptions& options) {
     // (With 64 KiB reads the piece sizer was seen to miss a throttle's first-second allowance.)
     task.ReadChunkBytes = 256 * 1024;
     task.CheckpointMs = options.checkpointMs;
-    task.Callback = [size, outcome, wakeFd](const EngineEvent& e) {
+    task.Callback = [size, outcome, &wake](const EngineEvent& e) {
         if (e.kind == CallbackKind::SizeKnown) {
             size->store(e.value);
         } else if (e.kind == CallbackKind::Ended) {
             std::lock_guard lock(outcome->mutex);
             outcome->ended = true;
             outcome->event = e;
-            const char byte = 'e';
-            [[maybe_unused]] auto n = ::write(wakeFd, &byte, 1);
+            wake.Post(kWakeEnded);
         }
     };
 
@@ -176,11 +159,8 @@ int RunGet(const GetOptions& options) {
 
     LinePrinter printer;
     while (true) {
-        pollfd wake{pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&wake, 1, 1000);
-        char byte = 0;
-        if (ready > 0 && ::read(pipeFds[0], &byte, 1) == 1) {
-            if (byte == 'i') {
+        if (const char reason = wake.Wait(1000)) {
+            if (reason == kWakeInterrupt) {
                 ResumeState state;
                 engine.GetTaskData(state);
                 engine.StopTask(state);
@@ -212,7 +192,7 @@ int RunGet(const GetOptions& options) {
     // The package's own name counts, whatever name it was saved under.
     const auto fragment = PackageMd5Fragment(options.url);
     if (!fragment) return 0;
-    return CheckPackageDigest(output, *fragment, pipeFds[0], pipeFds[1], printer);
+    return CheckPackageDigest(output, *fragment, wake, printer);
 }
 
 }  // namespace

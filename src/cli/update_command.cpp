@@ -1,11 +1,3 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -15,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/wake_pipe.h"
 #include "core/config/endpoints.h"
 #include "core/download/download_engine.h"
 #include "core/download/share_link.h"
@@ -30,18 +23,13 @@ namespace {
 constexpr int kNewVersion = 10;
 constexpr int kFailed = 1;
 constexpr int kInterrupted = 130;
+// Posted by the engine's callback when the download ends.
+constexpr char kWakeEnded = 'e';
 
 struct UpdateOptions {
     bool check = false;
     std::string folder;
 };
-
-int gWakeFd = -1;
-
-void OnInterrupt(int) {
-    const char byte = 'i';
-    [[maybe_unused]] auto n = ::write(gWakeFd, &byte, 1);
-}
 
 int Fail(int code, const std::string& message) {
     std::cerr << "lanyue-cli update: " << message << "\n";
@@ -65,14 +53,8 @@ int RunCheck(const InfoPage& page) {
 // Fetches the update through the engine; Ctrl-C stops it. The engine's end is handed to the
 // fetch on this thread, so its checks run here and not on the engine thread.
 int Download(const UpdateFetchRequest& request) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(kFailed, "cannot create a pipe");
-    gWakeFd = pipeFds[1];
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    WakePipe wake;
+    if (!wake.Open()) return Fail(kFailed, "cannot create a pipe");
 
     struct Ended {
         std::mutex mutex;
@@ -87,7 +69,7 @@ int Download(const UpdateFetchRequest& request) {
         DownloadTask task;
         task.Url = url;
         task.SavePath = path;
-        task.Callback = [ended, wakeFd = pipeFds[1]](const EngineEvent& e) {
+        task.Callback = [ended, &wake](const EngineEvent& e) {
             std::lock_guard lock(ended->mutex);
             if (e.kind == CallbackKind::SizeKnown) {
                 ended->outcome.announcedSize = e.value;
@@ -95,19 +77,17 @@ int Download(const UpdateFetchRequest& request) {
             }
             ended->outcome.complete = e.complete;
             ended->outcome.error = e.error;
-            const char byte = 'e';
-            [[maybe_unused]] auto n = ::write(wakeFd, &byte, 1);
+            wake.Post(kWakeEnded);
         };
         engine.AddTask(task);
     };
     std::optional<UpdateFetchResult> result;
     FetchUpdate(request, start, [&result](const UpdateFetchResult& r) { result = r; });
 
-    char byte = 0;
     while (!result) {
-        pollfd wake{pipeFds[0], POLLIN, 0};
-        if (::poll(&wake, 1, -1) <= 0 || ::read(pipeFds[0], &byte, 1) != 1) continue;
-        if (byte == 'i') {
+        const char reason = wake.Wait(-1);
+        if (reason == 0) continue;
+        if (reason == kWakeInterrupt) {
             engine.Release();
             DiscardUpdateDownload(request.target);
             return Fail(kInterrupted, "stopped; nothing was saved");

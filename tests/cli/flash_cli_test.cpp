@@ -1,8 +1,12 @@
 // lanyue-cli devices and flash against the test phones, with Debian's real fastboot and adb.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "run_cli.h"
 #include "support/flash_packages.h"
@@ -24,12 +28,16 @@ protected:
     // Runs lanyue-cli with the network phones named in its endpoints file and its log kept here.
     test::CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& phones,
                         std::map<std::string, std::string> env = {}) {
+        return test::RunCli(args, Environment(phones, std::move(env)));
+    }
+    std::map<std::string, std::string> Environment(const std::vector<std::string>& phones,
+                                                   std::map<std::string, std::string> env = {}) {
         std::string serials;
         for (const auto& serial : phones) serials += (serials.empty() ? "" : ",") + serial;
         std::ofstream(dir_.File("endpoints")) << "flash_network_phones=" << serials << "\n";
         env["LANYUE_ENDPOINTS"] = dir_.File("endpoints");
         env["XDG_DATA_HOME"] = dir_.Path().string();
-        return test::RunCli(args, env);
+        return env;
     }
     std::string LinePackage(bool rightMd5 = true) {
         return test::WriteLinePackage(dir_.Path().string(), "aries", Scripts(), kImages, rightMd5);
@@ -112,6 +120,34 @@ TEST_F(FlashCli, ExitCodes) {
         EXPECT_EQ(r.exitCode, 2) << r.err;
         EXPECT_NE(r.err.find("fastboot"), std::string::npos) << r.err;
     }
+}
+
+// Ctrl-C while a partition is written lets that step end, then stops before the next one.
+TEST_F(FlashCli, CtrlCStopsAfterTheRunningStep) {
+    test::FastbootTestPhone phone({{"product", "aries"}});
+    const std::string package = LinePackage();
+    std::atomic<test::CliProcess*> running{nullptr};
+    std::atomic<bool> sent{false};
+    phone.SetLog([&](const std::string& line) {
+        if (line != "fastboot > flash:boot") return;
+        // The phone answers once the signal is on its way: the step is still running when it comes.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (running == nullptr && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (test::CliProcess* run = running) {
+            run->Signal(SIGINT);
+            sent = true;
+        }
+    });
+    test::CliProcess run({"flash", package, "--yes"}, Environment({phone.Serial()}));
+    running = &run;
+    const test::CliResult r = run.Finish();
+    running = nullptr;
+    ASSERT_TRUE(sent) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+    EXPECT_EQ(phone.FlashOrder(), std::vector<std::string>{"boot"});
+    EXPECT_TRUE(phone.Erased().empty());
+    EXPECT_FALSE(phone.Rebooted());
 }
 
 TEST_F(FlashCli, WithoutATerminalTheAnswerIsNo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,52 +24,78 @@ struct CliResult {
     std::string err;
 };
 
-// Runs lanyue-cli with the arguments and the current environment plus `env`, and
-// collects its exit code, standard output and standard error.
+// lanyue-cli started with the arguments and the current environment plus `env`; Finish waits for
+// it and collects its exit code (-1 when a signal ended it), standard output and standard error.
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+        : outPath_(dir_.File("out")), errPath_(dir_.File("err")) {
+        std::map<std::string, std::string> merged;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            auto eq = kv.find('=');
+            if (eq != std::string::npos) merged[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        for (const auto& [k, v] : env) merged[k] = v;
+        std::vector<std::string> envTexts;
+        for (const auto& [k, v] : merged) envTexts.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : envTexts) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> argTexts{LANYUE_CLI_PATH};
+        argTexts.insert(argTexts.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : argTexts) argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CliProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    void Signal(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
+    CliResult Finish() {
+        CliResult result;
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = 0;
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        };
+        result.out = slurp(outPath_);
+        result.err = slurp(errPath_);
+        return result;
+    }
+
+private:
+    TempDir dir_;
+    std::string outPath_, errPath_;
+    pid_t pid_ = 0;
+};
+
+// Runs lanyue-cli to its end (see CliProcess).
 inline CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-    TempDir dir;
-    const std::string outPath = dir.File("out"), errPath = dir.File("err");
-
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        auto eq = kv.find('=');
-        if (eq != std::string::npos) merged[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    for (const auto& [k, v] : env) merged[k] = v;
-    std::vector<std::string> envTexts;
-    for (const auto& [k, v] : merged) envTexts.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envTexts) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argTexts{LANYUE_CLI_PATH};
-    argTexts.insert(argTexts.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argTexts) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    CliResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
-    return result;
+    return CliProcess(args, env).Finish();
 }
 
 }  // namespace lanyue::test

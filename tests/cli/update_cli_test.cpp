@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/update/sha256.h"
 #include "core/update/version_tag.h"
@@ -26,29 +31,44 @@ protected:
             std::lock_guard lock(mutex_);
             res.set_content(page_, "text/html; charset=utf-8");
         });
-        // Share 33 holds the release, share 34 a file the server no longer has; others are not there.
+        // Share 33 holds the release, share 34 a file the server no longer has, share 36 the release
+        // coming slowly; others are not there.
         server_.http.Get("/share/link", [](const httplib::Request& req, httplib::Response& res) {
             const std::string share = req.get_param_value("shareid");
-            if (share != "33" && share != "34") return;  // 404
-            const std::string file = share == "33" ? "11" : "12";
+            if (share != "33" && share != "34" && share != "36") return;  // 404
+            const std::string file = share == "33" ? "11" : share == "34" ? "12" : "13";
             res.set_content("<script>yunData.fsId=\"" + file +
                                 "\";yunData.share_uk=\"22\";yunData.share_id=\"" + share + "\";</script>",
                             "text/html; charset=utf-8");
         });
         server_.http.Get("/share/download", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string files = req.get_param_value("fid_list");
-            if (files != "[11]" && files != "[12]")
+            if (files != "[11]" && files != "[12]" && files != "[13]")
                 return res.set_content(R"({"errno":2})", "application/json");
+            const std::string name = files == "[11]" ? "new" : files == "[12]" ? "missing" : "slow";
             res.set_content(R"({"errno":0,"dlink":"http:\/\/127.0.0.1:)" + std::to_string(server_.Port()) +
-                                R"(\/release\/)" + (files == "[11]" ? "new" : "missing") + R"("})",
+                                R"(\/release\/)" + name + R"("})",
                             "application/json");
         });
         server_.http.Get("/release/new", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(release_, "application/octet-stream");
         });
+        // 64 KiB at a time, each held back until the test lets the rest go.
+        server_.http.Get("/release/slow", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(release_.size(), "application/octet-stream",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         const size_t piece = std::min<size_t>(length, 64 * 1024);
+                                         if (!sink.write(release_.data() + offset, piece)) return false;
+                                         slowSent_ = true;
+                                         while (holdSlow_ && sink.is_writable())
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         return true;
+                                     });
+        });
         server_.Start();
         endpoints_ = WriteEndpoints(server_.Base());
     }
+    void TearDown() override { holdSlow_ = false; }
 
     std::string WriteEndpoints(const std::string& base, const std::string& publicKey = {}) {
         const std::string path = dir_.File("endpoints-" + std::to_string(++files_));
@@ -91,6 +111,8 @@ protected:
     std::string release_;
     std::string endpoints_;
     int files_ = 0;
+    std::atomic<bool> slowSent_{false};
+    std::atomic<bool> holdSlow_{true};
 };
 
 TEST_F(UpdateCliTest, CheckExitCodes) {
@@ -175,6 +197,25 @@ TEST_F(UpdateCliTest, RefusedOrIncompleteDownloadLeavesNothing) {
 }
 
 // With a trusted key (update_public_key) only a release signed by it is kept.
+// Ctrl-C while the release comes in stops the download; nothing is left in the folder.
+TEST_F(UpdateCliTest, CtrlCStopsTheDownloadAndLeavesNothing) {
+    SetPage("3.12.1", "", "36");
+    test::TempDir folder;
+    test::CliProcess run({"update", "--download", folder.Path().string()},
+                         {{"LANYUE_ENDPOINTS", endpoints_}});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!slowSent_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(slowSent_) << "the release was never asked for";
+    run.Signal(SIGINT);
+    const auto r = run.Finish();
+    holdSlow_ = false;
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_NE(r.err.find("stopped; nothing was saved"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Files(folder.Path()), std::vector<std::string>{});
+}
+
 TEST_F(UpdateCliTest, WithATrustedKeyOnlyASignedReleaseIsKept) {
     const test::SigningKey publisher;
     const test::SigningKey stranger;
