@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_F(CentreWorldTest, SoftwarePageEntriesPointIntoTheWorld) {
-    const std::string page = FetchSoftwarePage();
+    const std::string page = FetchUtf8Text(endpoints_.softwarePage);  // as the centre reads it
     EXPECT_FALSE(CutSoftwareNotice(page).empty());
     for (const SoftwareGroup& group : SoftwareGroups()) {
         for (const SoftwareEntry& e : group.entries) {

@@ -3,10 +3,8 @@
 #include <map>
 
 #include "core/centre/software_entries.h"
-#include "core/config/endpoints.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
-#include "core/text/read_url.h"
 
 namespace lanyue {
 namespace {
@@ -26,10 +24,6 @@ const std::map<std::string, std::string, std::less<>>& GbKeys() {
 }
 
 }  // namespace
-
-std::string FetchSoftwarePage() {
-    return FetchUtf8Text(ActiveEndpoints().softwarePage);
-}
 
 std::string SoftwarePageValue(const std::string& pageText, std::string_view utf8Key) {
     if (utf8Key.empty()) return {};

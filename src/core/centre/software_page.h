@@ -9,9 +9,6 @@ namespace lanyue {
 // The software page: keyed text in the same format as the update page. Every value the
 // centre reads ends at "--".
 
-// The page text (GB18030) from the software_page endpoint; empty when the read fails.
-[[nodiscard]] std::string FetchSoftwarePage();
-
 // The value of `utf8Key` on the page: the text after its first occurrence up to the next
 // "--"; empty when either is missing.
 [[nodiscard]] std::string SoftwarePageValue(const std::string& pageText, std::string_view utf8Key);

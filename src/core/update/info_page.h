@@ -8,10 +8,10 @@ namespace lanyue {
 // The publisher's update page and the values cut from it, held once for the program.
 // Every load replaces `text`; a value is replaced only by the loads that cut it.
 struct InfoPage {
-    std::string text;                         // InfoPageText: GB18030, from the latest load
-    std::string onlineVersion;                // OnlineVersion: "DUZuzi版本："
-    std::array<std::string, 10> updateLines;  // UpdateLines: "DUZuzi更新信息1：" .. "10："
-    std::string permanentLink;                // PermanentLink: "http://" + "ROM更新下载连接+"
+    std::string text;                         // the whole page, GB18030, from the latest load
+    std::string onlineVersion;                // the version online: "DUZuzi版本："
+    std::array<std::string, 10> updateLines;  // what is new: "DUZuzi更新信息1：" .. "10："
+    std::string permanentLink;                // the update's share page: "http://" + "ROM更新下载连接+"
     std::string marquee;                      // the marquee text: "ROM滚动条信息："
     std::string checksum;                     // SHA-256 of the release: "DUZuzi校验码："; empty when none
     std::string signature;                    // base64 Ed25519 signature of the release: "DUZuzi签名："

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view kFullWidthBlank = "\u3000";
 
-std::string_view TrimBlanks(std::string_view text) {
+// Drops spaces, ASCII and full-width (U+3000), from both ends; a tab or a line break stays, and
+// makes another version.
+std::string_view TrimSpacesAnyWidth(std::string_view text) {
     while (true) {
         if (text.starts_with(' '))
             text.remove_prefix(1);
@@ -29,11 +31,11 @@ std::string ProgramVersion() {
 }
 
 bool SameVersion(std::string_view installedUtf8, std::string_view onlineUtf8) {
-    return TrimBlanks(installedUtf8) == TrimBlanks(onlineUtf8);
+    return TrimSpacesAnyWidth(installedUtf8) == TrimSpacesAnyWidth(onlineUtf8);
 }
 
 UpdateStanding CompareWithOnline(std::string_view installedUtf8, std::string_view onlineUtf8) {
-    if (TrimBlanks(onlineUtf8).empty()) return UpdateStanding::Offline;
+    if (TrimSpacesAnyWidth(onlineUtf8).empty()) return UpdateStanding::Offline;
     return SameVersion(installedUtf8, onlineUtf8) ? UpdateStanding::UpToDate : UpdateStanding::Newer;
 }
 
