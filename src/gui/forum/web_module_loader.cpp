@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QStandardPaths>
 
 #include "core/text/cookie_jar.h"
@@ -25,23 +24,6 @@ QString StorageFolder() {
     const std::string jar = CookieJarPath();
     if (!jar.empty()) return QFileInfo(QString::fromStdString(jar)).path() + "/web";
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/lanyue/web";
-}
-
-WebModule* Load(const QString& path, QString* error) {
-    if (!QFileInfo::exists(path)) {
-        *error = path + QStringLiteral("：文件不存在");
-        return nullptr;
-    }
-    // Read by the engine when it starts, which is after this point. As root Chromium refuses
-    // to start its sandbox; BrowserRefusal has let this root run go on without it.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Never unloaded: its code runs until the program ends.
-    auto entry = reinterpret_cast<WebModuleEntry>(ResolveModuleEntry(path, kWebModuleEntry, error));
-    if (entry == nullptr) return nullptr;
-    WebModule* module = entry(kWebModuleInterface);
-    if (module == nullptr) *error = path + QStringLiteral("：版本与本程序不符");
-    return module;
 }
 
 }  // namespace
@@ -72,12 +54,13 @@ WebModule* LoadWebModule(QString* error) {
         if (error) *error = refusal;
         return nullptr;
     }
-    static QHash<QString, WebModule*> loaded;  // by path: a library is loaded once
-    QString reasons;
-    for (const QString& path : WebModuleCandidates()) {
-        if (WebModule* module = loaded.value(path)) return module;
-        QString reason;
-        if (WebModule* module = Load(path, &reason)) {
+    return LoadModule<WebModule>(
+        WebModuleCandidates(), kWebModuleEntry, kWebModuleInterface,
+        [](WebModule& module) {
+            // Read by the engine when it starts, which is after this point. As root Chromium
+            // refuses to start its sandbox; BrowserRefusal has let this root run go on without it.
+            if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+                qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
             WebProfileSetup setup;
             setup.storageFolder = StorageFolder();
             QDir().mkpath(setup.storageFolder);
@@ -85,14 +68,9 @@ WebModule* LoadWebModule(QString* error) {
             setup.cookieRemoved = [](const CookieRecord& cookie) {
                 RemoveCookie(cookie.domain, cookie.path, cookie.name);
             };
-            module->Prepare(setup);
-            loaded.insert(path, module);
-            return module;
-        }
-        reasons += (reasons.isEmpty() ? "" : "\n") + reason;
-    }
-    if (error) *error = reasons;
-    return nullptr;
+            module.Prepare(setup);
+        },
+        error);
 }
 
 void CopyJarToBrowser(WebModule& module) {

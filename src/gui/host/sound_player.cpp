@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 #include "core/log/log.h"
 #include "gui/host/module_library.h"
@@ -37,18 +36,6 @@ bool AudioSystemPresent() {
     return !QDir("/dev/snd").entryList({"pcmC*"}, QDir::System).isEmpty();
 }
 
-SoundModule* Load(const QString& path, QString* error) {
-    if (!QFileInfo::exists(path)) {
-        *error = path + ": no such file";
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<SoundModuleEntry>(ResolveModuleEntry(path, kSoundModuleEntry, error));
-    if (entry == nullptr) return nullptr;
-    SoundModule* module = entry(kSoundModuleInterface);
-    if (module == nullptr) *error = path + ": built for another version of the program";
-    return module;
-}
-
 }  // namespace
 
 QStringList SoundModuleCandidates() {
@@ -60,19 +47,8 @@ void SetSoundModulePath(const QString& path) {
 }
 
 SoundModule* LoadSoundModule(QString* error) {
-    static QHash<QString, SoundModule*> loaded;  // by path: a library is loaded once
-    QString reasons;
-    for (const QString& path : SoundModuleCandidates()) {
-        if (SoundModule* module = loaded.value(path)) return module;
-        QString reason;
-        if (SoundModule* module = Load(path, &reason)) {
-            loaded.insert(path, module);
-            return module;
-        }
-        reasons += (reasons.isEmpty() ? "" : "\n") + reason;
-    }
-    if (error) *error = reasons;
-    return nullptr;
+    return LoadModule<SoundModule>(
+        SoundModuleCandidates(), kSoundModuleEntry, kSoundModuleInterface, [](SoundModule&) {}, error);
 }
 
 SoundPlayer::SoundPlayer() = default;
