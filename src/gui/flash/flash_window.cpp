@@ -74,6 +74,7 @@ FlashWindow::FlashWindow(Host& host, QString packagePath, QWidget* parent,
     refreshButton_ = form.Get<QPushButton>("refreshButton");
     phoneLabel_ = form.Get<QLabel>("phoneLabel");
     toFastbootButton_ = form.Get<QPushButton>("toFastbootButton");
+    modeCaption_ = form.Get<QLabel>("modeCaption");
     modeBox_ = form.Get<QComboBox>("modeBox");
     modeLabel_ = form.Get<QLabel>("modeLabel");
     startButton_ = form.Get<QPushButton>("startButton");
@@ -143,9 +144,8 @@ void FlashWindow::PackageChecked(PreparedPackage package) {
     verdictLabel_->setText(PackageVerdictText(*package_));
     verdictLabel_->setStyleSheet(package_->verdict.Ok() ? QString() : QStringLiteral("color: #b00000;"));
     const bool line = package_->name.kind == PackageKind::Line;
-    for (const char* name : {"modeCaption", "modeBox"}) {
-        if (auto* control = findChild<QWidget*>(QString::fromUtf8(name))) control->setVisible(line);
-    }
+    modeCaption_->setVisible(line);
+    modeBox_->setVisible(line);
     if (line) {
         for (const FlashModeInfo& info : FlashModes()) {
             if (package_->plans.count(info.mode) == 0) continue;

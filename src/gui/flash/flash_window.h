@@ -88,6 +88,7 @@ private:
     QPushButton* refreshButton_ = nullptr;
     QLabel* phoneLabel_ = nullptr;
     QPushButton* toFastbootButton_ = nullptr;
+    QLabel* modeCaption_ = nullptr;
     QComboBox* modeBox_ = nullptr;
     QLabel* modeLabel_ = nullptr;
     QPushButton* startButton_ = nullptr;

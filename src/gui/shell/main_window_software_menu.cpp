@@ -19,8 +19,8 @@ constexpr int kRollMs = 160;
 }  // namespace
 
 void MainWindow::BuildSoftwareMenu() {
-    expandMenuButton_ = findChild<QPushButton*>(QStringLiteral("按钮9"));
-    collapseMenuButton_ = findChild<QPushButton*>(QStringLiteral("按钮6"));
+    expandMenuButton_ = FindControl<QPushButton>(this, "按钮9");
+    collapseMenuButton_ = FindControl<QPushButton>(this, "按钮6");
     menuCollapseTimer_ = AddFormTimer(this, "时钟10", 0);
     // The items fill the 128 wide menu: no side padding of the skin's buttons.
     softwareMenu_->setStyleSheet(QStringLiteral("QPushButton { padding-left: 0px; padding-right: 0px; }"));

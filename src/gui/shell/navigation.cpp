@@ -12,6 +12,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/tools/flash_tools_window.h"
 #include "gui/tools/open_attachment_tool_download_window.h"
+#include "gui/widgets/form.h"
 
 namespace lanyue {
 
@@ -46,11 +47,9 @@ void ConnectNavigation(MainWindow& window) {
     DownloadCompleteWindow::SetFlashOpener(
         [&window](const QString& package) { OpenFlashWindow(window.GetHost(), package, nullptr); });
     QObject::connect(&window, &QObject::destroyed, [] { DownloadCompleteWindow::SetFlashOpener({}); });
-    if (auto* attachmentTool = window.findChild<QPushButton*>(QStringLiteral("按钮8"))) {
-        QObject::connect(attachmentTool, &QPushButton::clicked, &window, [&window] {
-            OpenAttachmentToolDownloadWindow(window.GetHost(), window.GetState(), &window);
-        });
-    }
+    QObject::connect(FindControl<QPushButton>(&window, "按钮8"), &QPushButton::clicked, &window, [&window] {
+        OpenAttachmentToolDownloadWindow(window.GetHost(), window.GetState(), &window);
+    });
 }
 
 }  // namespace lanyue

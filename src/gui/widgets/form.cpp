@@ -93,6 +93,20 @@ QWidget* AddControl(QWidget* parent, const ControlSpec& item) {
     return control;
 }
 
+void MissingControl(const QWidget* window, const char* name, const char* kind) {
+    const QWidget* top = window != nullptr ? window->window() : nullptr;
+    QByteArray shown("(none)");
+    if (top != nullptr)
+        shown = QByteArray(top->metaObject()->className()) + " \"" + top->objectName().toUtf8() +
+                "\" titled \"" + top->windowTitle().toUtf8() + "\"";
+    qFatal("form control \"%s\" (%s) is not in window %s", name, kind, shown.constData());
+}
+
+void FormControls::Add(QWidget* control) {
+    if (window_ == nullptr) window_ = control->parentWidget();
+    controls_.insert(control->objectName(), control);
+}
+
 FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared) {
     FormControls form;
     for (const ControlSpec& item : declared) form.Add(AddControl(parent, item));

@@ -42,18 +42,35 @@ struct ControlSpec {
     unsigned flags = 0;
 };
 
+// Ends the program, naming the control and the window: a form name that is not there, or a
+// control of another kind than asked for, is a fault in the program that must not pass silently.
+[[noreturn]] void MissingControl(const QWidget* window, const char* name, const char* kind);
+
 // The controls of one form by form name.
 class FormControls {
 public:
-    void Add(QWidget* control) { controls_.insert(control->objectName(), control); }
+    void Add(QWidget* control);
+    // The control `name` as a T; ends the program when there is none of that name and kind.
     template <class T = QWidget>
     [[nodiscard]] T* Get(const char* name) const {
-        return qobject_cast<T*>(controls_.value(QString::fromUtf8(name)));
+        T* control = qobject_cast<T*>(controls_.value(QString::fromUtf8(name)));
+        if (control == nullptr) MissingControl(window_, name, T::staticMetaObject.className());
+        return control;
     }
 
 private:
+    const QWidget* window_ = nullptr;
     QHash<QString, QWidget*> controls_;
 };
+
+// The control `name` of a form built into `window` elsewhere, as a T; ends the program when
+// there is none of that name and kind.
+template <class T>
+[[nodiscard]] T* FindControl(const QWidget* window, const char* name) {
+    T* control = window->findChild<T*>(QString::fromUtf8(name));
+    if (control == nullptr) MissingControl(window, name, T::staticMetaObject.className());
+    return control;
+}
 
 QWidget* AddControl(QWidget* parent, const ControlSpec& item);
 FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared);
