@@ -19,6 +19,7 @@
 #include "core/text/web_access.h"
 #include "gui/host/app_state.h"
 #include "gui/host/qt_host.h"
+#include "gui/host/worker_pool.h"
 #include "gui/rom/model_rom_window.h"
 #include "gui/widgets/picture_button.h"
 
@@ -79,6 +80,7 @@ double Median(std::vector<double> values) {
 std::vector<WindowFill> MeasureWindowFills(int& argc, char** argv, std::vector<PageShape> shapes,
                                            int rounds) {
     QApplication app(argc, argv);
+    WorkerPool workers;  // drained as the run ends, before the statics go
     RomSite site;
     Endpoints endpoints;
     endpoints.romSite = site.Base();

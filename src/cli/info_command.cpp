@@ -11,7 +11,7 @@ namespace lanyue::cli {
 namespace {
 
 int RunInfo(bool json) {
-    InfoPage& page = SharedInfoPage();
+    InfoPage page;
     RefreshUpdateInfo(page);
     std::string marquee = CutMarquee(page.text);
     if (json) {

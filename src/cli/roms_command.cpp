@@ -104,8 +104,9 @@ int RunRoms(const RomsArgs& args) {
     }
     RomChannel channel = args.channel == "dev" ? RomChannel::Development : RomChannel::Stable;
     // As a freshly opened model window: the information page is read again first.
-    ReloadInfoPageText(SharedInfoPage());
-    ChannelFill fill = FillChannel(*model, channel);
+    InfoPage info;
+    ReloadInfoPageText(info);
+    ChannelFill fill = FillChannel(*model, channel, info.text);
     std::optional<PackageSizes> sizes;
     if (args.sizes) sizes = AskSizes(fill);
     if (args.json)

@@ -8,7 +8,6 @@
 #include "core/rom/phone_model.h"
 #include "core/rom/rom_entry.h"
 #include "core/text/gbk.h"
-#include "core/update/info_page.h"
 #include "rom_test_pages.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -29,7 +28,6 @@ protected:
         if (old) oldXdg_ = old;
         setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
         saved_ = ActiveEndpoints();
-        savedInfo_ = SharedInfoPage().text;
         server_.http.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             if (req.path == "/update") ++updateReads_;
@@ -49,7 +47,6 @@ protected:
     void TearDown() override {
         server_.Stop();
         SetActiveEndpoints(saved_);
-        SharedInfoPage().text = savedInfo_;
         if (hadXdg_)
             setenv("XDG_DATA_HOME", oldXdg_.c_str(), 1);
         else
@@ -63,7 +60,7 @@ protected:
         std::lock_guard lock(mutex_);
         pages_[path] = {bytes, type};
     }
-    static void SetInfo(const std::string& utf8) { SharedInfoPage().text = Gbk(utf8); }
+    void SetInfo(const std::string& utf8) { info_ = Gbk(utf8); }
 
     test::TempDir data_;
     test::TestServer server_;
@@ -71,7 +68,8 @@ protected:
     std::map<std::string, std::pair<std::string, std::string>> pages_;
     int updateReads_ = 0;
     Endpoints saved_;
-    std::string savedInfo_, oldXdg_;
+    std::string oldXdg_;
+    std::string info_;  // the information page text the fills fall back to
     bool hadXdg_ = false;
 };
 
@@ -82,7 +80,7 @@ const PhoneModel& Model(const char* id) {
 TEST_F(FillChannelTest, ListPageModelWalksItsPage) {
     ServeBytes("/list-169-1-3-1-1-2", test::FixturePage("mi2_stable.html"), "text/html");
     SetInfo("小米2或2S稳第一列周期和更新日期：FROM-INFO--");
-    ChannelFill fill = FillChannel(Model("mi2"), RomChannel::Stable);
+    ChannelFill fill = FillChannel(Model("mi2"), RomChannel::Stable, info_);
     EXPECT_EQ(Gb18030ToUtf8(fill.latest), "最新稳定版：JLB22.0");
     EXPECT_EQ(Gb18030ToUtf8(fill.entries[0].version), "JLB22.0");
     EXPECT_EQ(Gb18030ToUtf8(fill.entries[3].date), "2013-11-15");
@@ -97,7 +95,7 @@ TEST_F(FillChannelTest, Utf8ListPageIsConvertedBeforeTheWalk) {
         ListPage("JLA3.0", Release(marker, "JLA3.0", "2013-12-20", "http://d.example.com/a_b.exe",
                                    "http://d.example.com/c_d.zip"));
     ServeBytes("/list-169-1-5-1-1-2", page, "text/html");
-    ChannelFill fill = FillChannel(Model("mi2a"), RomChannel::Stable);
+    ChannelFill fill = FillChannel(Model("mi2a"), RomChannel::Stable, info_);
     EXPECT_EQ(Gb18030ToUtf8(fill.latest), "最新稳定版：JLA3.0");
     EXPECT_EQ(fill.entries[0], Entry("JLA3.0", "2013-12-20", "http://d.example.com/a_b.exe", "b",
                                      "http://d.example.com/c_d.zip", "d"));
@@ -113,14 +111,14 @@ TEST_F(FillChannelTest, FallbackIsAllOrNothing) {
     Serve("/list-169-1-1-1-1-1",
           ListPage("P1", Release(marker, " P1", "2013-12-20", "http://d.example.com/p_1.exe",
                                  "http://d.example.com/p_1.zip")));
-    ChannelFill walked = FillChannel(Model("mi1"), RomChannel::Development);
+    ChannelFill walked = FillChannel(Model("mi1"), RomChannel::Development, info_);
     EXPECT_EQ(Gb18030ToUtf8(walked.entries[0].version), " P1");
     EXPECT_EQ(walked.entries[1], RomEntry{});
     EXPECT_TRUE(walked.datesRead);
 
     // No first release on the page: every column from the information page, no dates.
     Serve("/list-169-1-1-1-1-1", ListPage("P1", ""));
-    ChannelFill fallback = FillChannel(Model("mi1"), RomChannel::Development);
+    ChannelFill fallback = FillChannel(Model("mi1"), RomChannel::Development, info_);
     EXPECT_EQ(Gb18030ToUtf8(fallback.latest), "最新开发版：P1");
     EXPECT_EQ(fallback.entries[0], Entry("INFO1", "", "", "", "", "info_1"));
     EXPECT_EQ(fallback.entries[1], Entry("INFO2", "", "", "", "", ""));
@@ -142,7 +140,7 @@ TEST_F(FillChannelTest, NoRomMessageOfListPageModels) {
     };
     SetInfo("小米3稳第一列周期和更新日期：JXC1--");  // even with a fallback version
     for (const auto& c : cases) {
-        ChannelFill fill = FillChannel(Model(c.model), c.channel);  // nothing served: 404, empty
+        ChannelFill fill = FillChannel(Model(c.model), c.channel, info_);  // nothing served: 404, empty
         EXPECT_EQ(Gb18030ToUtf8(fill.latest), c.latest) << c.model;
     }
 }
@@ -156,13 +154,13 @@ TEST_F(FillChannelTest, RedmiDevelopmentComesFromTheInformationPage) {
     SetInfo(
         "红米开第一列周期和更新日期：3.12.6--红米开第一列线刷下载地址：http://d.example.com/hm-1_a.exe--");
 
-    ChannelFill cm = FillChannel(Model("redmi-cm"), RomChannel::Development);
+    ChannelFill cm = FillChannel(Model("redmi-cm"), RomChannel::Development, info_);
     EXPECT_EQ(Gb18030ToUtf8(cm.latest), "最新开发版：3.12.6");
     EXPECT_EQ(cm.entries[0], Entry("3.12.6", "", "http://d.example.com/hm-1_a.exe", "", "", ""));
     EXPECT_EQ(cm.entries[1], RomEntry{});
     EXPECT_FALSE(cm.datesRead);
 
-    ChannelFill cu = FillChannel(Model("redmi-cu"), RomChannel::Development);
+    ChannelFill cu = FillChannel(Model("redmi-cu"), RomChannel::Development, info_);
     EXPECT_EQ(Gb18030ToUtf8(cu.latest), "抱歉，没有符合条件的ROM包下载");
     EXPECT_EQ(cu.entries, RomColumns{});
 }
@@ -181,7 +179,7 @@ TEST_F(FillChannelTest, RedmiStableTakesDatesFromThePage) {
         "h-m_1.zip-"
         "红米联通稳第二列周期和更新日期：JHACNBA12.0--");
 
-    ChannelFill fill = FillChannel(Model("redmi-cu"), RomChannel::Stable);
+    ChannelFill fill = FillChannel(Model("redmi-cu"), RomChannel::Stable, info_);
     EXPECT_EQ(Gb18030ToUtf8(fill.latest), "最新稳定版：JHACNBA13.0");
     EXPECT_EQ(fill.entries[0], Entry("JHACNBA13.0", "2014-01-08", "", "", "http://d.example.com/h", ""));
     EXPECT_EQ(fill.entries[1], Entry("JHACNBA12.0", "2013-12-18", "", "", "", ""));
@@ -192,7 +190,8 @@ TEST_F(FillChannelTest, RedmiStableTakesDatesFromThePage) {
     // No versions anywhere: the stable line keeps its prefix.
     SetInfo("");
     Serve("/list-169-1-6-11-1-2", "");
-    EXPECT_EQ(Gb18030ToUtf8(FillChannel(Model("redmi-cu"), RomChannel::Stable).latest), "最新稳定版：");
+    EXPECT_EQ(Gb18030ToUtf8(FillChannel(Model("redmi-cu"), RomChannel::Stable, info_).latest),
+              "最新稳定版：");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 
 #include "core/rom/phone_model.h"
@@ -47,6 +48,40 @@ TEST(PhoneModels, WhatSetsTheModelsApart) {
     const std::string& mi1 = FindPhoneModel("mi1")->notice[1];
     EXPECT_NE(mi1.find("\r\n    Plus CU、"), std::string::npos);
     EXPECT_TRUE(mi1.ends_with("\r\n    Plus C1 CDMA、小米手机青春版 MI-one"));
+}
+
+// What each model's window is: caption, size and the ways it differs, in main-window order.
+TEST(PhoneModels, WindowFacts) {
+    const struct {
+        const char* id;
+        const char* caption;
+        int width;
+        int height;
+        bool redmi;
+        bool emptiesDates;
+        bool shrinks;
+    } rows[] = {
+        {"mi1", "小米1/小米1S", 660, 383, false, false, false},
+        {"mi2", "小米2/小米2S", 668, 388, false, false, false},
+        {"mi2a", "小米2A", 659, 380, false, false, false},
+        {"mi3", "小米3", 661, 380, false, true, true},
+        {"redmi-cm", "红米手机（移动）", 657, 378, true, false, false},
+        {"redmi-cu", "红米手机（联通）", 657, 378, true, false, false},
+    };
+    ASSERT_EQ(std::size(rows), PhoneModels().size());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        const PhoneModel& m = PhoneModels()[i];
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(m.id, row.id);
+        EXPECT_EQ(m.caption, row.caption);
+        EXPECT_EQ(m.width, row.width);
+        EXPECT_EQ(m.height, row.height);
+        EXPECT_EQ(m.redmi, row.redmi);
+        EXPECT_EQ(m.redmi, m.name == "红米");
+        EXPECT_EQ(m.emptiesDatesOnTabChange, row.emptiesDates);
+        EXPECT_EQ(m.shrinksAfter5s, row.shrinks);
+    }
 }
 
 }  // namespace

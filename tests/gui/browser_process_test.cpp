@@ -138,7 +138,7 @@ TEST_F(BrowserProcessTest, ACrashedBrowserLeavesTheProgramRunningAndSaysSo) {
         EXPECT_TRUE(main.isVisible());
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].text, QString::fromUtf8(c.text));
-        EXPECT_EQ(host.messages[0].flags, 16);
+        EXPECT_EQ(host.messages[0].flags, MessageFlags::Stop);
         EXPECT_EQ(host.messages[0].title, "墨川  提示你");
     }
 }
@@ -163,7 +163,7 @@ TEST_F(BrowserProcessTest, WithoutAUsableBrowserTheButtonsSaySoAndTheMainWindowS
             EXPECT_TRUE(message.text.startsWith("内置浏览器组件未能载入，论坛浏览器和视频教程暂时不能打开。"))
                 << message.text.toStdString();
             EXPECT_TRUE(message.text.contains(QString::fromUtf8(c.reason))) << message.text.toStdString();
-            EXPECT_EQ(message.flags, 16);
+            EXPECT_EQ(message.flags, MessageFlags::Stop);
         }
         EXPECT_TRUE(main.isVisible());
     }

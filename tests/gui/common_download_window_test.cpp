@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,11 +141,7 @@ protected:
 
     QPointer<CommonDownloadWindow> OpenFor(const QString& url,
                                            const QString& fileName = "MI2_3.9.27_update") {
-        state.handOff.url = url;
-        state.handOff.fileName = fileName;
-        state.handOff.filter = "*.zip|*.*.zip";
-        state.handOff.defaultSuffix = "zip";
-        return OpenCommonDownloadWindow(host, state);
+        return OpenCommonDownloadWindow(host, state, {url, "zip", "*.zip|*.*.zip", fileName});
     }
 
     static QString Text(QWidget* window, const char* name) {
@@ -177,7 +174,7 @@ protected:
 };
 
 TEST_F(CommonDownloadWindowTest, StartsWithTheDesignTimersAndThePlaceholderPath) {
-    CommonDownloadWindow window(host, state);
+    CommonDownloadWindow window(host, state, {});
     EXPECT_EQ(window.windowTitle(), "正在下载");
     EXPECT_EQ(window.findChild<QLineEdit*>("编辑框1")->text(), "请选择保存路径后再按开始下载");
     const struct {
@@ -215,7 +212,7 @@ TEST_F(CommonDownloadWindowTest, DownloadsShowsTheFiguresAndOffersToOpenTheFile)
     ASSERT_FALSE(window.isNull());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "请选择保存位置!");
-    EXPECT_EQ(host.messages[0].flags, 0);
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::Ok);
     EXPECT_EQ(host.messages[0].title, "");
     EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), target);
     EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
@@ -327,7 +324,7 @@ TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
             Button(window, "图形按钮2")->click();
             ASSERT_EQ(host.messages.size(), 2u);
             EXPECT_EQ(host.messages[1].text, "确定要中止下载吗");
-            EXPECT_EQ(host.messages[1].flags, 4);
+            EXPECT_EQ(host.messages[1].flags, MessageFlags::YesNo);
             EXPECT_EQ(host.messages[1].title, "警告");
             EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
             host.messageAnswers = {Answer::Yes};
@@ -348,7 +345,7 @@ TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
 // A download that ends while "确定要中止下载吗" is open: the window stays until the answer,
 // a Yes stops nothing and says so, and the completion is shown after the answer.
 TEST_F(CommonDownloadWindowTest, ADownloadEndingUnderTheStopQuestionCompletesAfterTheAnswer) {
-    for (int answer : {Answer::Yes, Answer::No}) {
+    for (Answer answer : {Answer::Yes, Answer::No}) {
         SCOPED_TRACE(answer == Answer::Yes ? "yes" : "no");
         pauseMicros = 20000;
         served = 0;
@@ -475,7 +472,7 @@ TEST_F(CommonDownloadWindowTest, AnUnchosenPathAsksWhetherToCancel) {
     const struct {
         const char* what;
         QStringList paths;
-        std::deque<int> answers;
+        std::deque<Answer> answers;
         bool starts;
     } cases[] = {
         // The first answer closes "请选择保存位置!".
@@ -497,7 +494,7 @@ TEST_F(CommonDownloadWindowTest, AnUnchosenPathAsksWhetherToCancel) {
         QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
         ASSERT_GE(host.messages.size(), 2u);
         EXPECT_EQ(host.messages[1].text, "是否取消下载");
-        EXPECT_EQ(host.messages[1].flags, 68);
+        EXPECT_EQ(host.messages[1].flags, MessageFlags::YesNoInformation);
         EXPECT_EQ(host.messages[1].title, "提示");
         if (c.starts) {
             ASSERT_FALSE(window.isNull());
@@ -701,11 +698,9 @@ TEST_F(CommonDownloadWindowTest, TheChosenNameGetsTheExtensionOfTheFilter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         host.savePaths = {Target(c.chosen)};
-        state.handOff.url = PackageUrl();
-        state.handOff.fileName = "MI2_JLB22.0_update";
-        state.handOff.filter = QString("*.%1|*.*.%1").arg(c.suffix);
-        state.handOff.defaultSuffix = c.suffix;
-        QPointer<CommonDownloadWindow> window = OpenCommonDownloadWindow(host, state);
+        const DownloadRequest request{PackageUrl(), c.suffix, QString("*.%1|*.*.%1").arg(c.suffix),
+                                      "MI2_JLB22.0_update"};
+        QPointer<CommonDownloadWindow> window = OpenCommonDownloadWindow(host, state, request);
         ASSERT_FALSE(window.isNull());
         EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target(c.saved));
         EXPECT_EQ(window->Session().SavePath(), Target(c.saved));
@@ -741,7 +736,7 @@ TEST_F(CommonDownloadWindowTest, TheDialogOpensOnAFolderThatExists) {
     EXPECT_EQ(offered, QStringList({homePath, homePath + "/Downloads"}));
 }
 
-// Windows open at the same time drive engines of their own; a later window reuses a free one.
+// Windows open at the same time drive engines of their own; a later window downloads on a freed one.
 TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
     pauseMicros = 2000;
     const QString first = Target("first.zip");
@@ -757,7 +752,6 @@ TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
     host.savePaths = {second};
     QPointer<CommonDownloadWindow> b = OpenFor(PackageUrl());
     b->SetCompletionPresenter(count);
-    EXPECT_EQ(state.engines.EngineCount(), 2u);
     ASSERT_TRUE(WaitFor([&] { return completed == 2; }));
     EXPECT_TRUE(ReadAll(first) == QByteArray::fromStdString(package));
     EXPECT_TRUE(ReadAll(second) == QByteArray::fromStdString(package));
@@ -765,8 +759,9 @@ TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
 
     host.savePaths = {Target("third.zip")};
     QPointer<CommonDownloadWindow> c = OpenFor(PackageUrl());
-    EXPECT_EQ(state.engines.EngineCount(), 2u);
-    c->close();
+    c->SetCompletionPresenter(count);
+    ASSERT_TRUE(WaitFor([&] { return completed == 3; }));
+    EXPECT_TRUE(ReadAll(Target("third.zip")) == QByteArray::fromStdString(package));
 }
 
 TEST_F(CommonDownloadWindowTest, MinimiseToTrayAndBack) {
@@ -785,9 +780,9 @@ TEST_F(CommonDownloadWindowTest, MinimiseToTrayAndBack) {
     EXPECT_EQ(host.balloons[0], "已最小化到系统托盘");
     EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
 
-    host.ClickTray(window, 2);
+    host.ClickTray(window, TrayEvent::DoubleClick);
     EXPECT_FALSE(window->isVisible());
-    host.ClickTray(window, 1);
+    host.ClickTray(window, TrayEvent::Click);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(host.trayIcons.count(window.data()), 1u);  // the icon stays
 
@@ -903,14 +898,12 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
             continue;
         }
         // 重新下载: the completion window goes, a new download window asks where to save the same package.
-        state.handOff = {};
         const size_t dialogsBefore = host.saveDialogs.size();
         host.savePaths = {Target("again.zip")};
         complete->DownloadAgainButton()->click();
         EXPECT_TRUE(WaitFor([&] { return complete.isNull() || !complete->isVisible(); }));
         ASSERT_EQ(host.saveDialogs.size(), dialogsBefore + 1);
         EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update.zip");
-        EXPECT_EQ(state.handOff.url, url);
         CommonDownloadWindow* again = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* w = qobject_cast<CommonDownloadWindow*>(widget); w && w->isVisible()) again = w;
@@ -931,11 +924,11 @@ TEST_F(CommonDownloadWindowTest, APartialDownloadOfTheSameAddressCanBeContinued)
         const char* what;
         const char* file;
         QString secondUrl;
-        int answer;  // -1: no question
+        std::optional<Answer> answer;  // none: no question
     } cases[] = {
         {"continue", "continued.zip", PackageUrl(), Answer::Yes},
         {"start over", "started-over.zip", PackageUrl(), Answer::No},
-        {"another address", "other-address.zip", otherUrl, -1},
+        {"another address", "other-address.zip", otherUrl, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -953,7 +946,7 @@ TEST_F(CommonDownloadWindowTest, APartialDownloadOfTheSameAddressCanBeContinued)
         host.messages.clear();
         host.savePaths = {target};
         host.messageAnswers = {Answer::Ok};  // 请选择保存位置!
-        if (c.answer >= 0) host.messageAnswers.push_back(c.answer);
+        if (c.answer) host.messageAnswers.push_back(*c.answer);
         const size_t requestsBefore = RangesFrom(0).size();
         QPointer<CommonDownloadWindow> second = OpenFor(c.secondUrl);
         bool completed = false;
@@ -961,10 +954,10 @@ TEST_F(CommonDownloadWindowTest, APartialDownloadOfTheSameAddressCanBeContinued)
             completed = true;
             delete w;
         });
-        if (c.answer >= 0) {
+        if (c.answer) {
             ASSERT_EQ(host.messages.size(), 2u);
             EXPECT_EQ(host.messages[1].text, "检测到未完成的下载，是否继续？");
-            EXPECT_EQ(host.messages[1].flags, 68);
+            EXPECT_EQ(host.messages[1].flags, MessageFlags::YesNoInformation);
             EXPECT_EQ(host.messages[1].title, "提示");
         } else {
             EXPECT_EQ(host.messages.size(), 1u);

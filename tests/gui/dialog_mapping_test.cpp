@@ -2,6 +2,7 @@
 
 #include "gui/host/dialog_mapping.h"
 #include "gui/host/host.h"
+#include "gui/host/qt_host.h"
 
 namespace lanyue::test {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 TEST(MessageBoxLayout, FlagSetsGiveButtonsAndIcons) {
     using B = QMessageBox;
     const struct {
-        int flags;
+        MessageFlags flags;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon;
     } cases[] = {
@@ -18,47 +19,57 @@ TEST(MessageBoxLayout, FlagSetsGiveButtonsAndIcons) {
         {MessageFlags::Stop, B::Ok, B::Critical},
         {MessageFlags::Information, B::Ok, B::Information},
         {MessageFlags::YesNoInformation, B::Yes | B::No, B::Information},
-        {1, B::Ok | B::Cancel, B::NoIcon},
-        {2 + 48, B::Abort | B::Retry | B::Ignore, B::Warning},
-        {3 + 32, B::Yes | B::No | B::Cancel, B::Question},
-        {5, B::Retry | B::Cancel, B::NoIcon},
+        {MessageFlags::OkCancel, B::Ok | B::Cancel, B::NoIcon},
+        {MessageFlags::AbortRetryIgnore | MessageFlags::Warning, B::Abort | B::Retry | B::Ignore, B::Warning},
+        {MessageFlags::YesNoCancel | MessageFlags::Question, B::Yes | B::No | B::Cancel, B::Question},
+        {MessageFlags::RetryCancel, B::Retry | B::Cancel, B::NoIcon},
     };
     for (const auto& c : cases) {
         MessageBoxLayout layout = MessageBoxLayoutFor(c.flags);
-        EXPECT_EQ(layout.buttons, c.buttons) << c.flags;
-        EXPECT_EQ(layout.icon, c.icon) << c.flags;
-        EXPECT_TRUE(layout.buttons.testFlag(layout.defaultButton)) << c.flags;
+        EXPECT_EQ(layout.buttons, c.buttons) << static_cast<unsigned>(c.flags);
+        EXPECT_EQ(layout.icon, c.icon) << static_cast<unsigned>(c.flags);
+        EXPECT_TRUE(layout.buttons.testFlag(layout.defaultButton)) << static_cast<unsigned>(c.flags);
     }
 }
 
 TEST(MessageBoxLayout, DefaultButtonBitsChooseTheButton) {
     using B = QMessageBox;
     const struct {
-        int flags;
+        MessageFlags flags;
         QMessageBox::StandardButton defaultButton;
     } cases[] = {
         {MessageFlags::OkCancel, B::Ok},
         {MessageFlags::OkCancel | MessageFlags::DefaultSecond, B::Cancel},
         {MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond, B::No},
-        {3 + 512, B::Cancel},
+        {MessageFlags::YesNoCancel | MessageFlags::DefaultThird, B::Cancel},
         // A default past the last button falls back to the first.
         {MessageFlags::Ok | MessageFlags::DefaultSecond, B::Ok},
-        {MessageFlags::YesNo | 512, B::Yes},
+        {MessageFlags::YesNo | MessageFlags::DefaultThird, B::Yes},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MessageBoxLayoutFor(c.flags).defaultButton, c.defaultButton) << c.flags;
+        EXPECT_EQ(MessageBoxLayoutFor(c.flags).defaultButton, c.defaultButton)
+            << static_cast<unsigned>(c.flags);
 }
 
-TEST(MessageBoxLayout, AnswersAreNumberedFromZero) {
+TEST(MessageBoxLayout, EachButtonGivesItsAnswer) {
     using B = QMessageBox;
-    EXPECT_EQ(AnswerNumber(B::Ok), 0);
-    EXPECT_EQ(AnswerNumber(B::Cancel), 1);
-    EXPECT_EQ(AnswerNumber(B::Abort), 2);
-    EXPECT_EQ(AnswerNumber(B::Retry), 3);
-    EXPECT_EQ(AnswerNumber(B::Ignore), 4);
-    EXPECT_EQ(AnswerNumber(B::Yes), Answer::Yes);
-    EXPECT_EQ(AnswerNumber(B::No), Answer::No);
-    EXPECT_EQ(AnswerNumber(B::NoButton), Answer::Cancel);
+    EXPECT_EQ(AnswerOf(B::Ok), Answer::Ok);
+    EXPECT_EQ(AnswerOf(B::Cancel), Answer::Cancel);
+    EXPECT_EQ(AnswerOf(B::Abort), Answer::Abort);
+    EXPECT_EQ(AnswerOf(B::Retry), Answer::Retry);
+    EXPECT_EQ(AnswerOf(B::Ignore), Answer::Ignore);
+    EXPECT_EQ(AnswerOf(B::Yes), Answer::Yes);
+    EXPECT_EQ(AnswerOf(B::No), Answer::No);
+    EXPECT_EQ(AnswerOf(B::NoButton), Answer::Cancel);
+}
+
+TEST(MessageBoxLayout, TrayActivationsBecomeEvents) {
+    using T = QSystemTrayIcon;
+    EXPECT_EQ(TrayEventOf(T::Trigger), TrayEvent::Click);
+    EXPECT_EQ(TrayEventOf(T::DoubleClick), TrayEvent::DoubleClick);
+    EXPECT_EQ(TrayEventOf(T::MiddleClick), TrayEvent::MiddleClick);
+    EXPECT_EQ(TrayEventOf(T::Context), TrayEvent::ContextMenu);
+    EXPECT_EQ(TrayEventOf(T::Unknown), TrayEvent::Other);
 }
 
 TEST(SaveDialogFilter, PairsBecomeNameFilters) {

@@ -166,7 +166,7 @@ TEST_F(ForumBrowserTest, SignInAnswersInAMessageBoxAndAGuestIsSentToTheLogin) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "您需要先登录");
     EXPECT_EQ(host.messages[0].title, "来自网页的提示");
-    EXPECT_EQ(host.messages[0].flags, 0);
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::Ok);
     EXPECT_TRUE(ShowsPage("/member.php?mod=logging&action=login"));
 
     world.SignInWithWebAccess();

@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "gui/host/worker_pool.h"
+
 namespace {
 
 // Each test starts with no settings, so what one window remembered never steers another test.
@@ -23,11 +25,14 @@ int main(int argc, char** argv) {
     // that takes it away again.
     qputenv("LANYUE_ALLOW_ROOT_BROWSER", "1");
     QApplication app(argc, argv);
+    lanyue::WorkerPool workers;
     // The program's settings live in a scratch folder, never in the user's configuration.
     QTemporaryDir settings;
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    lanyue::DrainBeforeExit(workers, code);
+    return code;
 }

@@ -63,7 +63,7 @@ TEST_F(LauncherTest, StartSequenceRunsInOrder) {
     EXPECT_TRUE(tick->isActive());
     EXPECT_EQ(tick->interval(), 10);
     EXPECT_EQ(Find<QLabel>("标签28")->text(), "3.11.12");
-    EXPECT_EQ(state.permanentLink, "http://pan.example.net/s/1abc");
+    EXPECT_EQ(state.PermanentLink(), "http://pan.example.net/s/1abc");
     EXPECT_EQ(Find<QLabel>("标签2")->text(), "软件永久更新网址：http://pan.example.net/s/1abc");
     EXPECT_TRUE(host.messages.empty());
 }
@@ -74,7 +74,7 @@ TEST_F(LauncherTest, SecondCopyOfTheSameNameEndsTheProgram) {
     Window().Start();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "程序已经运行,编译者设置只允许运行一个窗口!");
-    EXPECT_EQ(host.messages[0].flags, 16);
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::Stop);
     EXPECT_EQ(host.messages[0].title, "如果有需要，请联系：墨川");
     EXPECT_EQ(host.exitCodes, std::vector<int>{0});
     EXPECT_EQ(PageHits(), 0);
@@ -121,7 +121,7 @@ TEST_F(LauncherTest, NoNetworkReportsTwiceAndShowsTheMainWindow) {
     StartAndLoad();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "未找到网络！请确认计算机是否与连接到互联网！");
-    EXPECT_EQ(host.messages[0].flags, 64);
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::Information);
     EXPECT_EQ(host.messages[0].title, "墨川  提示你");
     EXPECT_EQ(PageHits(), 0);
     EXPECT_EQ(Find<QLabel>("标签13")->text(), "公告栏");
@@ -190,7 +190,7 @@ TEST_F(LauncherTest, NewVersionDeclinedEndsTheProgram) {
     Ticks(100);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, kStartupMessage);
-    EXPECT_EQ(host.messages[0].flags, 68);
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::YesNoInformation);
     EXPECT_EQ(host.messages[0].title, "由：墨川 提供下载");
     EXPECT_EQ(host.exitCodes, std::vector<int>{0});
     EXPECT_FALSE(Window().isVisible());

@@ -143,11 +143,11 @@ TEST_F(MainWindowTest, MinimisingGoesToTheTrayAndKindOneBringsItBack) {
     EXPECT_EQ(host.trayIcons[&Window()], "已最小化到托盘");
     EXPECT_EQ(host.sounds, std::vector<Sound>{Sound::Click});
 
-    host.ClickTray(&Window(), 2);  // only kind 1 counts
+    host.ClickTray(&Window(), TrayEvent::DoubleClick);  // only a click counts
     EXPECT_FALSE(Window().isVisible());
     EXPECT_EQ(host.trayIcons.count(&Window()), 1u);
 
-    host.ClickTray(&Window(), 1);
+    host.ClickTray(&Window(), TrayEvent::Click);
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(Window().isMinimized());
     EXPECT_EQ(host.trayIcons.count(&Window()), 0u);
@@ -259,12 +259,12 @@ TEST_F(MainWindowTest, HoverNudgesEachPairAndItsTimerPutsItBack) {
         MouseMove(i % 2 ? button : picture);
         EXPECT_EQ(picture->x(), p.hover) << p.picture;
         EXPECT_EQ(button->x(), p.hover) << p.button;
-        Window().HoverSnapBackTick(i);
+        QMetaObject::invokeMethod(timer, "timeout");  // the pair's tick
         EXPECT_EQ(picture->x(), p.rest) << p.picture;
         EXPECT_EQ(button->x(), p.rest) << p.button;
 
-        button->move(p.rest + 5, button->y());  // the tick only acts on a picture at its hover place
-        Window().HoverSnapBackTick(i);
+        button->move(p.rest + 5, button->y());        // the tick only acts on a picture at its hover place
+        QMetaObject::invokeMethod(timer, "timeout");  // the pair's tick
         EXPECT_EQ(button->x(), p.rest + 5);
         button->move(p.rest, button->y());
     }
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, UpToDateLabelAndContactEntries) {
     Press(Find("标签5"));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "已是最新版本，软件一般周五 五点后更新，到时再来看看吧");
-    EXPECT_EQ(host.messages[0].flags, 64);
+    EXPECT_EQ(host.messages[0].flags, MessageFlags::Information);
     EXPECT_EQ(host.messages[0].title, "墨川  提示你");
 
     Press(Find("标签15"));

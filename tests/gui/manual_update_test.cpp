@@ -49,14 +49,14 @@ TEST_F(ManualUpdateTest, RefreshKeepsTheNoticeAndTheLinkLabel) {
     UpdateButton()->click();
     WaitForReads();
     EXPECT_EQ(Find<QLabel>("标签28")->text(), "3.11.12");
-    EXPECT_EQ(state.permanentLink, "http://pan.example.net/s/1new");
+    EXPECT_EQ(state.PermanentLink(), "http://pan.example.net/s/1new");
     EXPECT_EQ(Find<QLabel>("标签2")->text(), "");
     EXPECT_EQ(Find<QLabel>("标签13")->text(), "公告栏");
     EXPECT_FALSE(Find<QTimer>("时钟16")->isActive());
 }
 
 TEST_F(ManualUpdateTest, NewVersionEitherAnswerOpensTheChoiceWindow) {
-    for (int answer : {Answer::No, Answer::Yes}) {
+    for (Answer answer : {Answer::No, Answer::Yes}) {
         SetPage(UpdatePage("3.12.1"));
         host.messages.clear();
         host.exitCodes.clear();
@@ -75,7 +75,7 @@ TEST_F(ManualUpdateTest, NewVersionEitherAnswerOpensTheChoiceWindow) {
             host.messages[0].text,
             "发现新版本，是否下载\r\n\r\n更新信息：\r\n\r\n1：第1条\r\n\r\n2：第2条\r\n3：第3条\r\n4：第4条"
             "\r\n5：第5条\r\n6：第6条\r\n7：第7条\r\n8：第8条\r\n9：第9条\r\n10：第10条");
-        EXPECT_EQ(host.messages[0].flags, 68);
+        EXPECT_EQ(host.messages[0].flags, MessageFlags::YesNoInformation);
         EXPECT_EQ(host.messages[0].title, "由：墨川 提供下载");
         EXPECT_EQ(opened, "UpdateChoiceWindow");
         EXPECT_TRUE(mainVisible);

@@ -43,8 +43,9 @@ TEST_F(MarqueeWindowTest, StartupLoadStartsScrollingAndTheLabelWraps) {
     EXPECT_FALSE(scroll->isActive());
 
     SetPage(UpdatePage("3.11.12", "x", "十个汉字的一条公告栏"));
-    ASSERT_EQ(LoadInfoPage(SharedInfoPage()), InfoLoadOutcome::Loaded);
-    Window().ShowLoadedInfo(SharedInfoPage());
+    InfoPage page;
+    ASSERT_EQ(LoadInfoPage(page), InfoLoadOutcome::Loaded);
+    Window().ShowLoadedInfo(std::move(page));
     EXPECT_EQ(notice->text(), "十个汉字的一条公告栏");
     EXPECT_TRUE(scroll->isActive());
     EXPECT_EQ(scroll->interval(), 30);
@@ -74,14 +75,14 @@ TEST_F(MarqueeWindowTest, RefreshReplacesTextAndPageWithoutMovingTheLabel) {
     EXPECT_EQ(notice->x(), 100);
     EXPECT_EQ(Find<QTimer>("时钟16")->interval(), 20);
     EXPECT_TRUE(Find<QTimer>("时钟16")->isActive());
-    EXPECT_NE(SharedInfoPage().text.find(Gbk("ROM滚动条信息：新公告")), std::string::npos);
+    EXPECT_NE(Window().GetState().infoPage.text.find(Gbk("ROM滚动条信息：新公告")), std::string::npos);
 
     SetPage("");  // the page is gone: the notice empties, the strip keeps running
     Window().MarqueeRefresh();
     WaitForReads();
     EXPECT_EQ(notice->text(), "");
     EXPECT_EQ(notice->width(), 0);
-    EXPECT_TRUE(SharedInfoPage().text.empty());
+    EXPECT_TRUE(Window().GetState().infoPage.text.empty());
     EXPECT_TRUE(Find<QTimer>("时钟16")->isActive());
 }
 

@@ -101,7 +101,6 @@ protected:
         endpoints.romSite = server.Base();
         endpoints.updatePage = server.Url(kUpdatePath);
         SetActiveEndpoints(endpoints);
-        SharedInfoPage().text.clear();
         // Larger than the engine's first bounded request: cpp-httplib 0.11 does not clamp a
         // range that reaches past the end of the file.
         for (unsigned i = 0; i < 1600000u; ++i) package.push_back(static_cast<char>((i * 7919u) >> 3));
@@ -109,7 +108,6 @@ protected:
     }
     void TearDown() override {
         for (CommonDownloadWindow* window : DownloadWindows()) delete window;
-        SharedInfoPage().text.clear();
         SetActiveEndpoints({});
     }
 
@@ -223,7 +221,7 @@ TEST_F(ModelRomWindowTest, OpeningHidesMainAndTheTimerFillsTheDevelopmentColumns
         EXPECT_FALSE(window.findChild<QLabel*>("透明标签1")->isVisible());
         EXPECT_EQ(Hits("/list-169-1-3-1-1-1"), 1);
 
-        const ChannelFill expected = FillChannel(model, RomChannel::Development);
+        const ChannelFill expected = FillChannel(model, RomChannel::Development, state.infoPage.text);
         const char* columns[] = {"第一列", "第二列", "第三列", "第四列"};
         const char* versions[] = {" 3.9.27", " 3.9.20", " 3.9.13", " 3.9.6"};
         const char* dates[] = {"2013-09-27", "2013-09-20", "2013-09-13", "2013-09-06"};
@@ -294,7 +292,7 @@ TEST_F(ModelRomWindowTest, StableFallbackKeepsOrEmptiesTheDates) {
         SetPage(c.developmentPath,
                 ListPage(c.developmentMarker, "3.9.27",
                          {{" 3.9.27", "2013-09-27", Url("miui_X_3.9.27.exe"), Url("miui_X_3.9.27_u.zip")}}));
-        SharedInfoPage().text = Gbk(c.stableKey);
+        state.infoPage.text = Gbk(c.stableKey);
         ModelRomWindow window(host, state, &mainWindow, ModelById(c.id));
         window.InitialFill();
         Settle(window);
@@ -345,16 +343,15 @@ TEST_F(ModelRomWindowTest, AButtonWithoutFileNameReportsTheMissingPackageAndOpen
         ASSERT_EQ(host.messages.size(), 3u);
         for (const auto& message : host.messages) {
             EXPECT_EQ(message.text, "未能找到该ROM又或是该ROM未公布下载,请尝试刷新下载地址！");
-            EXPECT_EQ(message.flags, 64);
+            EXPECT_EQ(message.flags, MessageFlags::Information);
             EXPECT_EQ(message.title, "墨川   提示你");
         }
         EXPECT_TRUE(DownloadWindows().empty());
-        EXPECT_TRUE(state.handOff.url.isEmpty());
         EXPECT_TRUE(host.saveDialogs.empty());
     }
 }
 
-TEST_F(ModelRomWindowTest, APackageClickHandsOffAndDownloadsToTheChosenFile) {
+TEST_F(ModelRomWindowTest, APackageClickDownloadsToTheChosenFile) {
     ServeMi2Development();
     auto* window = new ModelRomWindow(host, state, &mainWindow, ModelById("mi2"));
     window->show();
@@ -364,10 +361,6 @@ TEST_F(ModelRomWindowTest, APackageClickHandsOffAndDownloadsToTheChosenFile) {
     host.savePaths = {target};
 
     window->findChild<PictureButton*>("小米2开发第二列卡")->click();
-    EXPECT_EQ(state.handOff.fileName, "MI2_3.9.20_update");
-    EXPECT_EQ(state.handOff.filter, "*.zip|*.*.zip");
-    EXPECT_EQ(state.handOff.defaultSuffix, "zip");
-    EXPECT_EQ(state.handOff.url, QString::fromStdString(Url("miui_MI2_3.9.20_update.zip")));
 
     auto opened = DownloadWindows();
     ASSERT_EQ(opened.size(), 1u);
@@ -434,7 +427,7 @@ TEST_F(ModelRomWindowTest, RefreshReloadsTheInformationPageAndAsksToBeReopened) 
     refresh->click();
     EXPECT_FALSE(refresh->isEnabled());
     Settle(window);
-    EXPECT_EQ(SharedInfoPage().text, Gbk("小米2或2S开第一列周期和更新日期：3.9.30--"));
+    EXPECT_EQ(state.infoPage.text, Gbk("小米2或2S开第一列周期和更新日期：3.9.30--"));
     EXPECT_TRUE(asked);
     EXPECT_TRUE(window.WantsReopen());
     EXPECT_FALSE(window.isVisible());
@@ -483,10 +476,10 @@ TEST_F(ModelRomWindowTest, ADownloadWindowStaysUsableWhenItsModelWindowIsRefresh
         if (window == nullptr || (!seen.empty() && seen.back() == window)) return;
         seen.push_back(window);
         if (seen.size() == 1) {
-            state.handOff = {QString::fromStdString(server.Url("/missing/redmi.zip")), "zip", "*.zip|*.*.zip",
-                             "redmi"};
             host.savePaths = {QString::fromStdString(dir.File("redmi.zip"))};
-            download = OpenCommonDownloadWindow(host, state);
+            download = OpenCommonDownloadWindow(
+                host, state,
+                {QString::fromStdString(server.Url("/missing/redmi.zip")), "zip", "*.zip|*.*.zip", "redmi"});
             window->findChild<QPushButton*>("按钮1")->click();  // 刷新下载地址
             return;
         }

@@ -1,5 +1,6 @@
-// Page reads run beside the windows: a server that takes the connection and never answers
-// leaves every window answering, and an answer for a window that has gone is dropped.
+// Page reads run beside the windows, on the program's workers: a server that takes the
+// connection and never answers leaves every window answering, an answer for a window that has
+// gone is dropped, and the workers are drained, with a bound, before the program ends.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,11 +11,17 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <future>
+#include <memory>
+#include <thread>
 
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
+#include "core/text/read_url.h"
 #include "gui/host/page_reader.h"
+#include "gui/host/worker_pool.h"
 #include "gui/rom/model_rom_window.h"
 #include "gui/shell/launcher_window.h"
 #include "shell_fixture.h"
@@ -65,6 +72,82 @@ TEST(PageReader, AnAnswerForAReceiverThatHasGoneIsDropped) {
     ASSERT_TRUE(WaitFor([&] { return readDone.load(); }));
     WaitFor([] { return false; }, 200);  // room for a stray queued call to show up
     EXPECT_FALSE(delivered);
+}
+
+// The program's end: a read that ends within the bound is waited for; one still running past it
+// is abandoned, and what it brings is never delivered, even to a receiver that still lives.
+TEST(WorkerPool, DrainWaitsForReadsThatEndWithinTheBound) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    WorkerPool pool(2);
+    pool.Run([released, started, finished] {
+        *started = true;
+        released.wait();
+        *finished = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return started->load(); }));  // work not yet started is dropped
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+    EXPECT_TRUE(pool.Drain(WorkerPool::kDrainBound));
+    EXPECT_TRUE(finished->load());
+    releaser.join();
+
+    bool ranAfterDrain = false;
+    pool.Run([&ranAfterDrain] { ranAfterDrain = true; });
+    EXPECT_FALSE(ranAfterDrain);
+}
+
+TEST(WorkerPool, AReadStillRunningPastTheBoundIsAbandonedAndNeverDelivered) {
+    QObject receiver;
+    auto silent = std::make_unique<SilentServer>();
+    auto readStarted = std::make_shared<std::atomic<bool>>(false);
+    auto readEnded = std::make_shared<std::atomic<bool>>(false);
+    auto queuedRan = std::make_shared<std::atomic<bool>>(false);
+    bool delivered = false;
+    {
+        WorkerPool pool(1);
+        auto* ticket = new ReadTicket(&receiver);
+        pool.Run(
+            [link = ticket->Link(), address = silent->Url("/stalled"), readStarted, readEnded, &delivered] {
+                *readStarted = true;
+                std::string page = ReadUrl(address);
+                ReadTicket::Post(link, [&delivered] { delivered = true; });
+                *readEnded = true;
+            });
+        pool.Run([queuedRan] { *queuedRan = true; });  // waits behind the stalled read
+        ASSERT_TRUE(WaitFor([&] { return readStarted->load(); }));
+        EXPECT_FALSE(pool.Drain(std::chrono::milliseconds(100)));
+        EXPECT_FALSE(readEnded->load());
+    }                 // the pool goes while its worker still reads
+    silent->Close();  // the stalled read ends now, with the pool gone and the receiver alive
+    ASSERT_TRUE(WaitFor([&] { return readEnded->load(); }));
+    WaitFor([] { return false; }, 200);  // room for a stray queued call to show up
+    EXPECT_FALSE(delivered);
+    EXPECT_FALSE(queuedRan->load());
+}
+
+// The program itself ends at once, with its code, when a read outlasts the bound: no static is
+// destroyed under the worker.
+TEST(WorkerPoolDeathTest, AProgramWhoseReadOutlastsTheBoundEndsWithoutWaiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SilentServer silent;
+            WorkerPool pool(1);
+            std::atomic<bool> started{false};
+            pool.Run([address = silent.Url("/stalled"), &started] {
+                started = true;
+                (void)ReadUrl(address);
+            });
+            while (!started) std::this_thread::yield();
+            DrainBeforeExit(pool, 7);
+            std::exit(0);  // not reached while the read stalls
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 void Press(QWidget* widget) {

@@ -177,7 +177,7 @@ TEST(QtHost, MessageBoxesTakeTheDefaultCaptionAndCentreOnTheirWindow) {
             box->accept();
         }
     });
-    host.MessageBox(&window, "请选择保存位置!", 0, QString());
+    host.MessageBox(&window, "请选择保存位置!", MessageFlags::Ok, QString());
     EXPECT_EQ(title, "信息：");
     const QPoint expected = window.frameGeometry().center();
     EXPECT_LE((centre - expected).manhattanLength(), 4) << centre.x() << "," << centre.y();
@@ -240,7 +240,7 @@ TEST(QtHost, MessageBoxesShowPageMarkupAsText) {
             box->accept();
         }
     });
-    host.MessageBox(&window, text, 0, ToQString(SignInMessageTitle()));
+    host.MessageBox(&window, text, MessageFlags::Ok, ToQString(SignInMessageTitle()));
     EXPECT_EQ(boxFormat, Qt::PlainText);
     EXPECT_EQ(labelFormat, Qt::PlainText);  // a label that draws no markup opens no link
     EXPECT_EQ(shown, text);

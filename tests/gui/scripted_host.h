@@ -19,7 +19,7 @@ class ScriptedHost : public Host {
 public:
     struct Message {
         QString text;
-        int flags;
+        MessageFlags flags;
         QString title;
     };
     struct Notice {
@@ -30,7 +30,7 @@ public:
     };
 
     // Answers, consumed in order; an empty queue answers OK / No / cancel.
-    std::deque<int> messageAnswers;
+    std::deque<Answer> messageAnswers;
     std::deque<QString> savePaths;
     std::deque<QString> openPaths;
 
@@ -51,7 +51,7 @@ public:
     QStringList ranHidden;
     QString clipboard;
     std::map<QWidget*, QString> trayIcons;
-    std::map<QWidget*, std::function<void(int)>> trayHandlers;
+    std::map<QWidget*, std::function<void(TrayEvent)>> trayHandlers;
     bool trayAvailable = true;
     QStringList processNames{"lanyue"};
     QString ownFileName = "lanyue";
@@ -71,18 +71,18 @@ public:
     // meantime (a real box runs the event loop while it waits).
     std::function<void(const Message& message)> onMessage;
 
-    int MessageBox(QWidget*, const QString& text, int flags, const QString& title) override {
+    Answer MessageBox(QWidget*, const QString& text, MessageFlags flags, const QString& title) override {
         messages.push_back({text, flags, title});
         if (onMessage) {
             auto whileOpen = onMessage;  // the handler may replace itself
             whileOpen(messages.back());
         }
         if (!messageAnswers.empty()) {
-            int a = messageAnswers.front();
+            Answer a = messageAnswers.front();
             messageAnswers.pop_front();
             return a;
         }
-        return (flags & 4) ? Answer::No : Answer::Ok;
+        return ButtonsOf(flags) == MessageFlags::YesNo ? Answer::No : Answer::Ok;
     }
     QString SaveFileDialog(QWidget*, const SaveDialogRequest& request) override {
         saveDialogs.push_back(request);
@@ -103,7 +103,8 @@ public:
         notices.push_back({text, durationMs, closing, style});
     }
     bool TrayAvailable() const override { return trayAvailable; }
-    void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int)> onEvent) override {
+    void SetTrayIcon(QWidget* owner, const QString& tooltip,
+                     std::function<void(TrayEvent)> onEvent) override {
         trayIcons[owner] = tooltip;
         trayHandlers[owner] = std::move(onEvent);
     }
@@ -115,12 +116,12 @@ public:
     void Notify(const QString& title, const QString& text, std::function<void()> onClicked) override {
         notifications.push_back({title, text, std::move(onClicked)});
     }
-    // Simulates a click on the tray icon of `owner`.
-    void ClickTray(QWidget* owner, int kind = 1) {
+    // Simulates what the user does on the tray icon of `owner`.
+    void ClickTray(QWidget* owner, TrayEvent event = TrayEvent::Click) {
         auto it = trayHandlers.find(owner);
         if (it != trayHandlers.end() && it->second) {
             auto handler = it->second;  // the handler may remove the icon
-            handler(kind);
+            handler(event);
         }
     }
     void PlaySound(Sound sound) override { sounds.push_back(sound); }

@@ -86,13 +86,11 @@ protected:
         endpoints.forumMember = server.Base();
         endpoints.forumBoard = server.Base();
         SetActiveEndpoints(endpoints);
-        SharedInfoPage() = {};
         qApp->setStyleSheet({});
     }
     void TearDown() override {
         window.reset();
         SetActiveEndpoints({});
-        SharedInfoPage() = {};
     }
 
     void SetPage(std::string page) {

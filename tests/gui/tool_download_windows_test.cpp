@@ -391,7 +391,7 @@ TEST_F(ToolWindowsTest, TheAssistantShowsItsProgressInTheCaptionAndMinimisesByIt
             EXPECT_EQ(host.trayIcons[window.data()], "最小化下载中");
             EXPECT_FALSE(window->isEnabled());
             EXPECT_EQ(host.balloons, std::vector<QString>{"已最小化到系统托盘"});
-            host.ClickTray(window, 1);
+            host.ClickTray(window, TrayEvent::Click);
             EXPECT_TRUE(window->isEnabled());
             EXPECT_FALSE(window->isMinimized());
             EXPECT_TRUE(host.trayIcons.empty());

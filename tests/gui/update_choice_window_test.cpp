@@ -14,7 +14,7 @@ namespace {
 
 class UpdateChoiceTest : public ::testing::Test {
 protected:
-    UpdateChoiceTest() { state.permanentLink = "http://pan.example.net/s/1abc"; }
+    UpdateChoiceTest() { state.infoPage.permanentLink = "http://pan.example.net/s/1abc"; }
     ScriptedHost host;
     AppState state;
 };

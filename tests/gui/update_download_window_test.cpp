@@ -88,7 +88,6 @@ protected:
     }
     void TearDown() override {
         SetActiveEndpoints({});
-        SharedInfoPage() = {};
         if (dataHome.isEmpty()) {
             qunsetenv("XDG_DATA_HOME");
         } else {
@@ -107,9 +106,9 @@ protected:
                                  });
     }
     void Publish(const std::string& shareId, const std::string& checksum, const std::string& signature = {}) {
-        state.permanentLink = QString::fromStdString(server.Url("/share/link?shareid=" + shareId + "&uk=22"));
-        SharedInfoPage().checksum = checksum;
-        SharedInfoPage().signature = signature;
+        state.infoPage.permanentLink = server.Url("/share/link?shareid=" + shareId + "&uk=22");
+        state.infoPage.checksum = checksum;
+        state.infoPage.signature = signature;
     }
     // The program trusts `key` for updates from now on.
     void Trust(const std::string& key) {
@@ -223,7 +222,7 @@ TEST_F(UpdateDownloadWindowTest, AVerifiedReleaseReplacesTheProgram) {
 
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].text, QString::fromUtf8("更新完成，新版本程序即将打开！！！"));
-        EXPECT_EQ(host.messages[0].flags, 64);
+        EXPECT_EQ(host.messages[0].flags, MessageFlags::Information);
         EXPECT_EQ(host.messages[0].title, QString::fromUtf8("墨川  提示你！"));
         EXPECT_FALSE(window.isVisible());
         ASSERT_EQ(host.replacements.size(), 1u);
@@ -334,7 +333,7 @@ TEST_F(UpdateDownloadWindowTest, AFailedUpdateSaysSoInChineseAndShowsNoWaiting) 
         host.messages.clear();
         cutAnswers = 0;
         Publish("33", "");
-        state.permanentLink = QString::fromStdString(link);
+        state.infoPage.permanentLink = link;
         UpdateDownloadWindow window(host, state, nullptr);
         window.show();
         RunUpdate(window);

@@ -19,6 +19,7 @@
 #include "gui/flash/flash_window.h"
 #include "gui/host/host.h"
 #include "gui/host/qt_host.h"
+#include "gui/host/worker_pool.h"
 #include "gui/look/resources_init.h"
 #include "gui/look/skins.h"
 #include "support/flash_packages.h"
@@ -59,7 +60,8 @@ bool Save(const QPixmap& picture, const QString& path) {
 class ShooterHost : public QtHost {
 public:
     explicit ShooterHost(QString confirmPicture) : confirmPicture_(std::move(confirmPicture)) {}
-    int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) override {
+    Answer MessageBox(QWidget* parent, const QString& text, MessageFlags flags,
+                      const QString& title) override {
         QTimer::singleShot(600, [this, parent] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    WorkerPool workers;  // drained as the run ends, before the statics go
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font("WenQuanYi Micro Hei");
     font.setPixelSize(12);

@@ -45,7 +45,7 @@ bool ShootForum(Host& host, AppState& state, const QDir& out) {
     bool ok = true;
     {
         MainWindow window(host, state);
-        window.ShowLoadedInfo(SharedInfoPage());
+        window.ShowLoadedInfo(state.infoPage);
         window.CoverTimerTick();
         window.show();
         window.CreditsPanel()->Load();

@@ -22,6 +22,7 @@
 #include "gui/download/open_common_download_window.h"
 #include "gui/host/app_state.h"
 #include "gui/host/qt_host.h"
+#include "gui/host/worker_pool.h"
 #include "gui/look/resources_init.h"
 #include "gui/look/skins.h"
 #include "gui/rom/model_rom_window.h"
@@ -38,8 +39,8 @@ class ShooterHost : public QtHost {
 public:
     explicit ShooterHost(QString savePath) : savePath_(std::move(savePath)) {}
     void SetSavePath(QString path) { savePath_ = std::move(path); }
-    int MessageBox(QWidget*, const QString&, int flags, const QString&) override {
-        return (flags & MessageFlags::YesNo) ? Answer::Yes : Answer::Ok;
+    Answer MessageBox(QWidget*, const QString&, MessageFlags flags, const QString&) override {
+        return ButtonsOf(flags) == MessageFlags::YesNo ? Answer::Yes : Answer::Ok;
     }
     QString SaveFileDialog(QWidget*, const SaveDialogRequest&) override { return savePath_; }
     void SlideNotice(const QString&, int, SlideClose, SlideNoticeStyle) override {}
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // for the browser module
     QApplication app(argc, argv);
+    WorkerPool workers;  // drained as the run ends, before the statics go
     QApplication::setQuitOnLastWindowClosed(false);
     QFont font("WenQuanYi Micro Hei");
     font.setPixelSize(12);
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     QTemporaryDir saveDir;
     ShooterHost host(saveDir.filePath("miui_MI2_3.11.22_update.zip"));
     AppState state;
-    ReloadInfoPageText(SharedInfoPage());
+    ReloadInfoPageText(state.infoPage);
     bool ok = true;
 
     {
@@ -116,11 +118,10 @@ int main(int argc, char** argv) {
         ok = Save(&window, out.filePath("model_window.png")) && ok;
     }
 
-    state.handOff.url = QStringLiteral("http://127.0.0.1:%1/rom/miui_MI2_3.11.22_update.zip").arg(port);
-    state.handOff.fileName = QStringLiteral("MI2_3.11.22_update");
-    state.handOff.filter = QStringLiteral("*.zip|*.*.zip");
-    state.handOff.defaultSuffix = QStringLiteral("zip");
-    QPointer<CommonDownloadWindow> download = OpenCommonDownloadWindow(host, state);
+    const DownloadRequest request{
+        QStringLiteral("http://127.0.0.1:%1/rom/miui_MI2_3.11.22_update.zip").arg(port),
+        QStringLiteral("zip"), QStringLiteral("*.zip|*.*.zip"), QStringLiteral("MI2_3.11.22_update")};
+    QPointer<CommonDownloadWindow> download = OpenCommonDownloadWindow(host, state, request);
     // Past the second 1 s tick, and on a shown phase of the blinking status label.
     RunEventsFor(2700);
     QDeadlineTimer statusShown(1000);

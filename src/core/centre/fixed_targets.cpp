@@ -85,9 +85,9 @@ std::string DateTimeText(const LocalDateTime& t) {
 }
 
 std::string AttachmentToolDefaultName(const LocalDateTime& time) {
-    static const std::string& year = Lasting(Gbk("年"));
-    static const std::string& minute = Lasting(Gbk("分"));
-    static const std::string& ending = Lasting(Gbk("分下载版本"));
+    static const std::string year = Gbk("年");
+    static const std::string minute = Gbk("分");
+    static const std::string ending = Gbk("分下载版本");
     return TextAfterMarker(DateTimeText(time), year, minute) + ending;
 }
 

@@ -34,7 +34,7 @@ const CreditTexts& Texts() {
 }  // namespace
 
 const std::string& UserNameMarker() {
-    static const std::string& marker = Lasting("gif'\" />" + std::string(16, ' '));
+    static const std::string marker = "gif'\" />" + std::string(16, ' ');
     return marker;
 }
 

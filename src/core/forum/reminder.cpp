@@ -9,7 +9,7 @@
 namespace lanyue {
 
 ReminderReading ReadReminder(std::string_view page) {
-    static const std::string& kCountLeft = Lasting(Gbk("提醒("));
+    static const std::string kCountLeft = Gbk("提醒(");
     ReminderReading out;
     out.count = TextBetween(page, kCountLeft, ")");
     out.avatarPath = TextBetween(page, forum_marker::kAvatarLeft, forum_marker::kAvatarRight);

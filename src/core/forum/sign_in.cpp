@@ -17,7 +17,7 @@ constexpr const char* kAlertLeft = "id=\"messagetext\" class=\"alert_info\">\n<p
 }  // namespace
 
 const std::string& SignInMessageTitle() {
-    static const std::string& title = Lasting(Gbk("来自网页的提示"));
+    static const std::string title = Gbk("来自网页的提示");
     return title;
 }
 
@@ -31,7 +31,7 @@ std::string SignInBody(std::string_view formHash) {
 }
 
 SignInResult ReadSignInReply(std::string_view reply) {
-    static const std::string& kExclamation = Lasting(Gbk("！"));
+    static const std::string kExclamation = Gbk("！");
     SignInResult r;
     if (r.text = TextBetween(reply, kMessageLeft, kExclamation); !r.text.empty()) {
         r.form = SignInForm::Sentence;

@@ -62,9 +62,8 @@ ChannelFill FillChannelFromPage(const PhoneModel& model, RomChannel channel, con
     return fill;
 }
 
-ChannelFill FillChannel(const PhoneModel& model, RomChannel channel) {
-    return FillChannelFromPage(model, channel, FetchPageText(ListPageAddress(model, channel)),
-                               SharedInfoPage().text);
+ChannelFill FillChannel(const PhoneModel& model, RomChannel channel, const std::string& infoText) {
+    return FillChannelFromPage(model, channel, FetchPageText(ListPageAddress(model, channel)), infoText);
 }
 
 }  // namespace lanyue

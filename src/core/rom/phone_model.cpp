@@ -85,6 +85,7 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[3].entrySource = EntrySource::ListPage;
     m[3].clearsMissing = {true, true};
     m[3].noRomMessage = {false, true};
+    m[3].emptiesDatesOnTabChange = true;
     m[3].shrinksAfter5s = true;
     m[3].cardDeviceFields = {"MI3"};
     m[3].deviceNames = {"cancro", "pisces"};
@@ -102,6 +103,7 @@ std::array<PhoneModel, 6> MakeCatalogue() {
     m[4].entrySource = EntrySource::InfoPage;
     m[4].clearsMissing = {true, true};
     m[4].noRomMessage = {true, false};
+    m[4].redmi = true;
     // The 红米 packages carry the model number; its phones report the same as their device.
     m[4].cardDeviceFields = {"HM2013022"};
     m[4].deviceNames = {"hm2013022"};

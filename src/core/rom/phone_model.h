@@ -25,6 +25,11 @@ struct PhoneModel {
     EntrySource entrySource = EntrySource::ListPage;
     std::array<bool, 2> clearsMissing{};
     std::array<bool, 2> noRomMessage{};
+    // How its window differs from the others: a 红米 window stays in view while a package
+    // downloads (the 小米 ones step aside); the 小米3 window empties its date labels when the
+    // tab changes and shrinks five seconds after it opens.
+    bool redmi = false;
+    bool emptiesDatesOnTabChange = false;
     bool shrinksAfter5s = false;
     // Flashing: the DEVICE fields of the model's recovery package names (miui_<DEVICE>_...) and
     // the names its phones report as ro.product.device / fastboot's product (lower case).

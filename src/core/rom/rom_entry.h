@@ -44,7 +44,8 @@ struct ChannelFill {
                                               const std::string& page, const std::string& infoText);
 
 // Reads the model's list page for the channel (rom_site + list path) and fills it,
-// falling back to the shared information page text.
-[[nodiscard]] ChannelFill FillChannel(const PhoneModel& model, RomChannel channel);
+// falling back to the information page text `infoText`.
+[[nodiscard]] ChannelFill FillChannel(const PhoneModel& model, RomChannel channel,
+                                      const std::string& infoText);
 
 }  // namespace lanyue

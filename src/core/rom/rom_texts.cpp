@@ -28,18 +28,18 @@ ModelTexts MakeTexts(const PhoneModel& model) {
 }  // namespace
 
 const std::string& DateKey() {
-    static const std::string& key = Lasting(Gbk("发布日期："));
+    static const std::string key = Gbk("发布日期：");
     return key;
 }
 
 const std::string& LatestPrefix(RomChannel channel) {
-    static const std::string& development = Lasting(Gbk(ChannelOf(RomChannel::Development).latestPrefix));
-    static const std::string& stable = Lasting(Gbk(ChannelOf(RomChannel::Stable).latestPrefix));
+    static const std::string development = Gbk(ChannelOf(RomChannel::Development).latestPrefix);
+    static const std::string stable = Gbk(ChannelOf(RomChannel::Stable).latestPrefix);
     return channel == RomChannel::Development ? development : stable;
 }
 
 const std::string& NoRomMessage() {
-    static const std::string& message = Lasting(Gbk("抱歉，没有符合条件的ROM包下载"));
+    static const std::string message = Gbk("抱歉，没有符合条件的ROM包下载");
     return message;
 }
 

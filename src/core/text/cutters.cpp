@@ -124,7 +124,7 @@ long FindText(std::string_view source, std::string_view needle, long from, bool 
 }
 
 std::string TextBetween(std::string_view source, std::string left, std::string right) {
-    static const std::string& kQuoteMarker = Lasting(Gbk("#引号"));
+    static const std::string kQuoteMarker = Gbk("#引号");
     left = ReplaceAll(left, kQuoteMarker, "\"");
     right = ReplaceAll(right, kQuoteMarker, "\"");
     long p = FindText(source, left, 1, true);

@@ -15,12 +15,6 @@ namespace lanyue {
     return Utf8ToGb18030(utf8);
 }
 
-// A constant that lives until the process ends, for function-local texts of readers: a page
-// read on a worker thread may still be running while the program's statics are destroyed at exit.
-[[nodiscard]] inline const std::string& Lasting(std::string text) {
-    return *new std::string(std::move(text));
-}
-
 // A lead byte of a GB18030 multi-byte character; the byte after it is never a
 // character start of its own (four-byte forms step as two pairs).
 [[nodiscard]] inline bool IsLeadByte(unsigned char c) {

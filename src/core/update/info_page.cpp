@@ -22,18 +22,13 @@ void CutReleaseValues(InfoPage& page) {
 
 }  // namespace
 
-InfoPage& SharedInfoPage() {
-    static InfoPage page;
-    return page;
-}
-
 std::string CutMarquee(const std::string& pageText) {
-    static const std::string& key = Lasting(Gbk("ROM滚动条信息："));
+    static const std::string key = Gbk("ROM滚动条信息：");
     return TextAfterMarker(pageText, key, "--");
 }
 
 std::string CutOnlineVersion(const std::string& pageText) {
-    static const std::string& key = Lasting(Gbk("DUZuzi版本："));
+    static const std::string key = Gbk("DUZuzi版本：");
     return TextAfterMarker(pageText, key, "-");
 }
 
@@ -48,17 +43,17 @@ std::string CutUpdateLine(const std::string& pageText, int number) {
 }
 
 std::string CutPermanentLink(const std::string& pageText) {
-    static const std::string& key = Lasting(Gbk("ROM更新下载连接+"));
+    static const std::string key = Gbk("ROM更新下载连接+");
     return "http://" + TextAfterMarker(pageText, key, "+");
 }
 
 std::string CutChecksum(const std::string& pageText) {
-    static const std::string& key = Lasting(Gbk("DUZuzi校验码："));
+    static const std::string key = Gbk("DUZuzi校验码：");
     return TextAfterMarker(pageText, key, "--");
 }
 
 std::string CutSignature(const std::string& pageText) {
-    static const std::string& key = Lasting(Gbk("DUZuzi签名："));
+    static const std::string key = Gbk("DUZuzi签名：");
     return TextAfterMarker(pageText, key, "--");
 }
 

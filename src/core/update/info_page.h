@@ -5,8 +5,8 @@
 
 namespace lanyue {
 
-// The publisher's update page and the values cut from it, held once for the program.
-// Every load replaces `text`; a value is replaced only by the loads that cut it.
+// The publisher's update page and the values cut from it. The program holds one (its AppState);
+// every load replaces `text`, a value is replaced only by the loads that cut it.
 struct InfoPage {
     std::string text;                         // the whole page, GB18030, from the latest load
     std::string onlineVersion;                // the version online: "DUZuzi版本："
@@ -16,8 +16,6 @@ struct InfoPage {
     std::string checksum;                     // SHA-256 of the release: "DUZuzi校验码："; empty when none
     std::string signature;                    // base64 Ed25519 signature of the release: "DUZuzi签名："
 };
-
-[[nodiscard]] InfoPage& SharedInfoPage();
 
 enum class InfoLoadOutcome { NoConnection, Loaded };
 

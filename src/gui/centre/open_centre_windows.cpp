@@ -24,7 +24,8 @@ void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const 
     FixedFolderDownloadWindow* window = nullptr;
     switch (item.action) {
         case MenuAction::Message:
-            host.MessageBox(parent, QString::fromUtf8(item.message), item.messageFlags,
+            host.MessageBox(parent, QString::fromUtf8(item.message),
+                            static_cast<MessageFlags>(item.messageFlags),
                             QString::fromUtf8(item.messageTitle));
             return;
         case MenuAction::Installer:

@@ -20,13 +20,12 @@ SaveDialogDesign CommonDesign() {
 
 }  // namespace
 
-CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, QWidget* parent)
-    : SaveDialogDownloadWindow(host, state, CommonDesign(), parent) {}
+CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, DownloadRequest request,
+                                           QWidget* parent)
+    : SaveDialogDownloadWindow(host, state, CommonDesign(), parent), request_(std::move(request)) {}
 
 void CommonDownloadWindow::Open() {
     for (QWidget* window : WindowsThatStepAside()) window->hide();
-    // The request is taken whole now, so a later hand-off for another window cannot mix in.
-    request_ = state_.handOff;
     SetTarget(request_.url, false);
     SetDialogDefaults(request_.fileName, request_.filter, request_.defaultSuffix);
     Start();
@@ -41,7 +40,7 @@ void CommonDownloadWindow::Completed() {
     Host& host = host_;
     AppState& state = state_;
     CompletionPresenter presenter = presenter_;
-    const DownloadHandOff request = request_;
+    const DownloadRequest request = request_;
     auto* done = new DownloadCompleteWindow(host, path, folder);
     done->setAttribute(Qt::WA_DeleteOnClose);
     FollowNotificationTo(done);
@@ -49,10 +48,8 @@ void CommonDownloadWindow::Completed() {
     close();
     host.SlideNotice(QStringLiteral("下载完毕，请选择打开方式"), 3000, SlideClose::Fade);
     // A package that does not match its MD5 is offered again, as a new window for the same request.
-    done->CheckPackage(request.url, [&host, &state, request] {
-        state.handOff = request;
-        OpenCommonDownloadWindow(host, state);
-    });
+    done->CheckPackage(request.url,
+                       [&host, &state, request] { OpenCommonDownloadWindow(host, state, request); });
     if (presenter) {
         presenter(done);
     } else {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "gui/download/open_common_download_window.h"
 #include "gui/download/save_dialog_download_window.h"
 #include "gui/host/app_state.h"
 
@@ -14,9 +15,9 @@ class DownloadCompleteWindow;
 class CommonDownloadWindow : public SaveDialogDownloadWindow {
     Q_OBJECT
 public:
-    CommonDownloadWindow(Host& host, AppState& state, QWidget* parent = nullptr);
+    CommonDownloadWindow(Host& host, AppState& state, DownloadRequest request, QWidget* parent = nullptr);
 
-    // Created: hides the windows that step aside for downloads, takes the hand-off, starts.
+    // Created: hides the windows that step aside for downloads, starts on the request.
     void Open() override;
 
     // The completion window is opened modally by default; tests may show it their way.
@@ -29,7 +30,7 @@ protected:
 
 private:
     CompletionPresenter presenter_;
-    DownloadHandOff request_;  // what this window was opened for
+    DownloadRequest request_;  // what this window was opened for
 };
 
 }  // namespace lanyue

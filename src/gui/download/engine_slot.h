@@ -8,9 +8,8 @@ class DownloadEngine;
 class EngineRegistry;
 struct DownloadTask;
 
-// The engine and task record of one open download window. Windows open at the same time
-// hold different slots; a closed window's slot, engine included, serves the next one.
-// The registry keeps every engine for the whole run.
+// The engine and task record of one open download window, held while the window lives
+// (EngineRegistry::TakeKey). The registry outlives every slot.
 class EngineSlot {
 public:
     EngineSlot(EngineRegistry& registry, const std::string& windowName);
@@ -22,6 +21,7 @@ public:
     [[nodiscard]] DownloadTask& Task() const { return task_; }
 
 private:
+    EngineRegistry& registry_;
     std::string key_;
     DownloadEngine& engine_;
     DownloadTask& task_;

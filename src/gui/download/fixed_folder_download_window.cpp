@@ -183,8 +183,8 @@ void FixedFolderDownloadWindow::Resume() {
 
 void FixedFolderDownloadWindow::Stop() {
     QuestionHold::Open asking(hold_);
-    const int answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
-                                        QStringLiteral("警告"));
+    const Answer answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
+                                           QStringLiteral("警告"));
     if (session_->HasWholeFile()) {
         // It finished while the question was open: nothing is stopped, the completion follows.
         if (answer == Answer::Yes) {

@@ -8,8 +8,8 @@
 
 namespace lanyue {
 
-CommonDownloadWindow* OpenCommonDownloadWindow(Host& host, AppState& state) {
-    auto* window = new CommonDownloadWindow(host, state);
+CommonDownloadWindow* OpenCommonDownloadWindow(Host& host, AppState& state, const DownloadRequest& request) {
+    auto* window = new CommonDownloadWindow(host, state, request);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     QPointer<CommonDownloadWindow> guard(window);

@@ -192,8 +192,8 @@ void SaveDialogDownloadWindow::Resume() {
 void SaveDialogDownloadWindow::Stop() {
     if (!design_.controlsWork) return;
     QuestionHold::Open asking(hold_);
-    const int answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
-                                        QStringLiteral("警告"));
+    const Answer answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
+                                           QStringLiteral("警告"));
     if (session_->HasWholeFile()) {
         // It finished while the question was open: nothing is stopped, the completion follows.
         if (answer == Answer::Yes) {
@@ -216,8 +216,8 @@ void SaveDialogDownloadWindow::MinimiseToTray() {
         showMinimized();
         return;
     }
-    host_.SetTrayIcon(this, QStringLiteral("最小化托盘下载中"), [this](int kind) {
-        if (kind == 1) show();
+    host_.SetTrayIcon(this, QStringLiteral("最小化托盘下载中"), [this](TrayEvent event) {
+        if (event == TrayEvent::Click) show();
     });
     hide();
     host_.SlideNotice(QStringLiteral("最小化托盘下载中"), 2000, SlideClose::Shrink);

@@ -259,7 +259,7 @@ void FlashWindow::StartFlash() {
     const QString question =
         Utf8(line ? ConfirmationText(*package_, *mode, phone) : CardConfirmationText(*package_, phone)) +
         QStringLiteral("\n\n确定开始刷机吗？");
-    const int answer = host_.MessageBox(
+    const Answer answer = host_.MessageBox(
         this, question, MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond,
         QStringLiteral("确认刷机"));
     if (answer != Answer::Ok) {
@@ -350,7 +350,7 @@ void FlashWindow::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     if (closeWhenEnded_) return;
-    const int answer =
+    const Answer answer =
         host_.MessageBox(this, CloseWhileRunningText(step_),
                          MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond,
                          QStringLiteral("正在刷机"));

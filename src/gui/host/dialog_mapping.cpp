@@ -28,16 +28,16 @@ const ButtonSet kButtonSets[] = {
 // By the next three bits, in steps of 16; anything else has no icon.
 const QMessageBox::Icon kIcons[] = {B::NoIcon, B::Critical, B::Question, B::Warning, B::Information};
 
-const std::pair<QMessageBox::StandardButton, int> kAnswers[] = {
-    {B::Ok, Answer::Ok}, {B::Abort, 2},         {B::Retry, 3},
-    {B::Ignore, 4},      {B::Yes, Answer::Yes}, {B::No, Answer::No},
+const std::pair<QMessageBox::StandardButton, Answer> kAnswers[] = {
+    {B::Ok, Answer::Ok},         {B::Abort, Answer::Abort}, {B::Retry, Answer::Retry},
+    {B::Ignore, Answer::Ignore}, {B::Yes, Answer::Yes},     {B::No, Answer::No},
 };
 
 }  // namespace
 
-MessageBoxLayout MessageBoxLayoutFor(int flags) {
+MessageBoxLayout MessageBoxLayoutFor(MessageFlags flags) {
     MessageBoxLayout layout;
-    const int buttons = flags & 0x0F;
+    const auto buttons = static_cast<int>(ButtonsOf(flags));
     const ButtonSet& set =
         buttons < static_cast<int>(std::size(kButtonSets)) ? kButtonSets[buttons] : kButtonSets[0];
     layout.buttons = {};
@@ -47,17 +47,16 @@ MessageBoxLayout MessageBoxLayoutFor(int flags) {
         layout.buttons |= button;
         ++count;
     }
-    // Bits 8 and 9 name the default button (the first unless told), as the flag sets did.
-    const int chosen = (flags >> 8) & 0x3;
+    const int chosen = DefaultButtonIndex(flags);
     layout.defaultButton = set.order[chosen < count ? chosen : 0];
-    const int icon = (flags & 0x70) >> 4;
+    const int icon = static_cast<int>(IconOf(flags)) >> 4;
     layout.icon = icon < static_cast<int>(std::size(kIcons)) ? kIcons[icon] : B::NoIcon;
     return layout;
 }
 
-int AnswerNumber(QMessageBox::StandardButton button) {
-    for (const auto& [pressed, number] : kAnswers) {
-        if (pressed == button) return number;
+Answer AnswerOf(QMessageBox::StandardButton button) {
+    for (const auto& [pressed, answer] : kAnswers) {
+        if (pressed == button) return answer;
     }
     return Answer::Cancel;
 }

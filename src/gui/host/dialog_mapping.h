@@ -4,19 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+#include "gui/host/host.h"
+
 namespace lanyue {
 
-// A message-box flag set in Qt terms: buttons from the low four bits, icon from the next three.
+// A message-box flag set in Qt terms.
 struct MessageBoxLayout {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
 };
-[[nodiscard]] MessageBoxLayout MessageBoxLayoutFor(int flags);
+[[nodiscard]] MessageBoxLayout MessageBoxLayoutFor(MessageFlags flags);
 
-// The answer number of a pressed button: OK 0, Cancel 1, Abort 2, Retry 3, Ignore 4, Yes 5, No 6.
-// A box closed without a button counts as Cancel.
-[[nodiscard]] int AnswerNumber(QMessageBox::StandardButton button);
+// The answer of a pressed button; a box closed without a button counts as Cancel.
+[[nodiscard]] Answer AnswerOf(QMessageBox::StandardButton button);
 
 // "description|pattern|description|pattern" to Qt name filters ("description (pattern)");
 // several patterns of one entry are separated by ';'.

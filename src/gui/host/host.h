@@ -9,26 +9,47 @@ class QWidget;
 
 namespace lanyue {
 
-// Message-box flag sets and answers as the windows use them.
-namespace MessageFlags {
-inline constexpr int Ok = 0;
-inline constexpr int OkCancel = 1;
-inline constexpr int YesNo = 4;
-inline constexpr int Stop = 16;
-inline constexpr int Information = 64;
-inline constexpr int YesNoInformation = 68;
-inline constexpr int Question = 32;
-inline constexpr int Warning = 48;
-// The second button is the default one (Cancel of OK/Cancel, No of Yes/No): for questions whose
-// careless answer must be the harmless one.
-inline constexpr int DefaultSecond = 256;
-}  // namespace MessageFlags
-namespace Answer {
-inline constexpr int Ok = 0;
-inline constexpr int Cancel = 1;
-inline constexpr int Yes = 5;
-inline constexpr int No = 6;
-}  // namespace Answer
+// A message box's buttons (low four bits), icon (next three) and default button (bits 8 and
+// 9), combined with |: MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond.
+enum class MessageFlags : unsigned {
+    Ok = 0,
+    OkCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    Stop = 16,
+    Question = 32,
+    Warning = 48,
+    Information = 64,
+    // The second button is the default one (Cancel of OK/Cancel, No of Yes/No): for questions
+    // whose careless answer must be the harmless one.
+    DefaultSecond = 256,
+    DefaultThird = 512,
+    YesNoInformation = YesNo | Information,
+};
+
+[[nodiscard]] constexpr MessageFlags operator|(MessageFlags a, MessageFlags b) {
+    return static_cast<MessageFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+// The button set alone (OK, OK/Cancel, Yes/No, ...).
+[[nodiscard]] constexpr MessageFlags ButtonsOf(MessageFlags flags) {
+    return static_cast<MessageFlags>(static_cast<unsigned>(flags) & 0x0Fu);
+}
+// The icon alone (none, Stop, Question, Warning, Information).
+[[nodiscard]] constexpr MessageFlags IconOf(MessageFlags flags) {
+    return static_cast<MessageFlags>(static_cast<unsigned>(flags) & 0x70u);
+}
+// Which button is the default: 0 the first, 1 the second, 2 the third.
+[[nodiscard]] constexpr int DefaultButtonIndex(MessageFlags flags) {
+    return static_cast<int>((static_cast<unsigned>(flags) >> 8) & 0x3u);
+}
+
+// The button a message box was closed with; a box closed without a button is Cancel.
+enum class Answer { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
+
+// What the user did on a tray icon.
+enum class TrayEvent { Other, Click, DoubleClick, MiddleClick, ContextMenu };
 
 enum class Sound { Start, Click };
 
@@ -58,9 +79,9 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // Answer numbered as above (OK 0, Cancel 1, Yes 5, No 6). An empty title is the
-    // host's default caption.
-    virtual int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) = 0;
+    // An empty title is the host's default caption.
+    virtual Answer MessageBox(QWidget* parent, const QString& text, MessageFlags flags,
+                              const QString& title) = 0;
     // Chosen path, or empty when cancelled.
     virtual QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) = 0;
     // An existing file chosen by the user, or empty when cancelled.
@@ -70,11 +91,10 @@ public:
     virtual void SlideNotice(const QString& text, int durationMs, SlideClose closing,
                              SlideNoticeStyle style = {}) = 0;
 
-    // Tray: one icon per owning window. `onEvent` gets the event kind; 1 is the
-    // left-button action on the icon.
+    // Tray: one icon per owning window; `onEvent` gets what the user did on it.
     virtual bool TrayAvailable() const = 0;
     virtual void SetTrayIcon(QWidget* owner, const QString& tooltip,
-                             std::function<void(int kind)> onEvent) = 0;
+                             std::function<void(TrayEvent)> onEvent) = 0;
     virtual void RemoveTrayIcon(QWidget* owner) = 0;
     virtual void ShowBalloon(QWidget* owner, const QString& text) = 0;
     // A desktop notification; `onClicked` runs when the user clicks it. Nothing is shown where

@@ -1,7 +1,8 @@
 #include "gui/host/page_reader.h"
 
 #include <mutex>
-#include <thread>
+
+#include "gui/host/worker_pool.h"
 
 namespace lanyue {
 
@@ -20,26 +21,27 @@ ReadTicket::~ReadTicket() {
 }
 
 void ReadTicket::Post(const std::shared_ptr<Shared>& link, std::function<void()> deliver) {
-    std::lock_guard lock(link->mutex);
-    ReadTicket* ticket = link->ticket;
-    if (ticket == nullptr) return;
-    // A queued call to a ticket destroyed before it runs is dropped by Qt.
-    QMetaObject::invokeMethod(
-        ticket,
-        [ticket, deliver = std::move(deliver)] {
-            // Free of its window first: `deliver` may close and delete the window.
-            ticket->setParent(nullptr);
-            ticket->deleteLater();
-            deliver();
-        },
-        Qt::QueuedConnection);
+    // Nothing is handed over once the program has drained its workers.
+    WorkerPool::HandOver([&] {
+        std::lock_guard lock(link->mutex);
+        ReadTicket* ticket = link->ticket;
+        if (ticket == nullptr) return;
+        // A queued call to a ticket destroyed before it runs is dropped by Qt.
+        QMetaObject::invokeMethod(
+            ticket,
+            [ticket, deliver = std::move(deliver)] {
+                // Free of its window first: `deliver` may close and delete the window.
+                ticket->setParent(nullptr);
+                ticket->deleteLater();
+                deliver();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void StartRead(QObject* receiver, std::function<void(std::shared_ptr<ReadTicket::Shared>)> work) {
     auto* ticket = new ReadTicket(receiver);
-    // A thread of its own, never waited for: a stalled server may hold it until its timeouts
-    // pass, and the program may end in the meantime.
-    std::thread([work = std::move(work), link = ticket->Link()] { work(link); }).detach();
+    RunInBackground([work = std::move(work), link = ticket->Link()] { work(link); });
 }
 
 }  // namespace lanyue

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "gui/host/worker_pool.h"
+
 namespace lanyue {
 
 // Where a page read meets the window that asked for it. The worker posts the answer to the
@@ -18,17 +20,18 @@ public:
     ~ReadTicket() override;
 
     [[nodiscard]] std::shared_ptr<Shared> Link() const { return shared_; }
-    // From the worker: runs `deliver` on the receiver's thread unless the ticket is gone.
+    // From the worker: runs `deliver` on the receiver's thread unless the ticket is gone or
+    // the workers have been drained.
     static void Post(const std::shared_ptr<Shared>& link, std::function<void()> deliver);
 
 private:
     std::shared_ptr<Shared> shared_;
 };
 
-// Runs `read` on a worker thread and hands its result to `deliver` on `receiver`'s thread
-// with a queued call, so that a server that stalls never freezes a window. Nothing is
-// delivered once `receiver` has been destroyed. `read` must not touch the receiver or
-// anything of the UI thread: give it copies.
+// Runs `read` on one of the program's workers (WorkerPool) and hands its result to `deliver`
+// on `receiver`'s thread with a queued call, so that a server that stalls never freezes a
+// window. Nothing is delivered once `receiver` has been destroyed or the workers have been
+// drained. `read` must not touch the receiver or anything of the UI thread: give it copies.
 void StartRead(QObject* receiver, std::function<void(std::shared_ptr<ReadTicket::Shared>)> work);
 
 template <class T>

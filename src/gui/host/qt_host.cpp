@@ -21,18 +21,18 @@
 
 namespace lanyue {
 
-int TrayEventKind(QSystemTrayIcon::ActivationReason reason) {
+TrayEvent TrayEventOf(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Trigger:
-            return 1;
+            return TrayEvent::Click;
         case QSystemTrayIcon::DoubleClick:
-            return 2;
+            return TrayEvent::DoubleClick;
         case QSystemTrayIcon::MiddleClick:
-            return 3;
+            return TrayEvent::MiddleClick;
         case QSystemTrayIcon::Context:
-            return 4;
+            return TrayEvent::ContextMenu;
         default:
-            return 0;
+            return TrayEvent::Other;
     }
 }
 
@@ -55,7 +55,7 @@ QtHost::~QtHost() {
     for (auto& [owner, tray] : trays_) delete tray.data();
 }
 
-int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
+Answer QtHost::MessageBox(QWidget* parent, const QString& text, MessageFlags flags, const QString& title) {
     MessageBoxLayout layout = MessageBoxLayoutFor(flags);
     QString shown = text;
     shown.replace("\r\n", "\n");
@@ -73,7 +73,7 @@ int QtHost::MessageBox(QWidget* parent, const QString& text, int flags, const QS
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
     }
     CentreOn(&box, parent);
-    return AnswerNumber(static_cast<QMessageBox::StandardButton>(box.exec()));
+    return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 
 QString QtHost::SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) {
@@ -114,13 +114,13 @@ bool QtHost::TrayAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void QtHost::SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int)> onEvent) {
+void QtHost::SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(TrayEvent)> onEvent) {
     RemoveTrayIcon(owner);
     auto* tray = new QSystemTrayIcon(owner->windowIcon(), owner);
     tray->setToolTip(tooltip);
     QObject::connect(tray, &QSystemTrayIcon::activated, tray,
                      [onEvent](QSystemTrayIcon::ActivationReason reason) {
-                         if (onEvent) onEvent(TrayEventKind(reason));
+                         if (onEvent) onEvent(TrayEventOf(reason));
                      });
     trays_[owner] = tray;
     tray->show();

@@ -18,14 +18,15 @@ public:
     QtHost();
     ~QtHost() override;
 
-    int MessageBox(QWidget* parent, const QString& text, int flags, const QString& title) override;
+    Answer MessageBox(QWidget* parent, const QString& text, MessageFlags flags,
+                      const QString& title) override;
     QString SaveFileDialog(QWidget* parent, const SaveDialogRequest& request) override;
     QString OpenFileDialog(QWidget* parent, const OpenDialogRequest& request) override;
     void SlideNotice(const QString& text, int durationMs, SlideClose closing,
                      SlideNoticeStyle style) override;
 
     bool TrayAvailable() const override;
-    void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(int kind)> onEvent) override;
+    void SetTrayIcon(QWidget* owner, const QString& tooltip, std::function<void(TrayEvent)> onEvent) override;
     void RemoveTrayIcon(QWidget* owner) override;
     void ShowBalloon(QWidget* owner, const QString& text) override;
     void Notify(const QString& title, const QString& text, std::function<void()> onClicked) override;
@@ -55,10 +56,8 @@ private:
     std::unique_ptr<DesktopNotifier> notifier_;  // made on first use, once the application runs
 };
 
-// The tray event kind of an activation: 1 for the left-button click.
-[[nodiscard]]  // What the box says when the desktop has no program that opens `path` (a file or a folder).
-[[nodiscard]] QString
-NoProgramToOpenText(const QString& path);
-int TrayEventKind(QSystemTrayIcon::ActivationReason reason);
+// What the box says when the desktop has no program that opens `path` (a file or a folder).
+[[nodiscard]] QString NoProgramToOpenText(const QString& path);
+[[nodiscard]] TrayEvent TrayEventOf(QSystemTrayIcon::ActivationReason reason);
 
 }  // namespace lanyue

@@ -17,7 +17,6 @@
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
 #include "gui/host/text_convert.h"
-#include "gui/rom/model_facts.h"
 #include "gui/rom/package_pictures.h"
 #include "gui/update/info_page_reads.h"
 #include "gui/widgets/form.h"
@@ -46,16 +45,11 @@ int Index(RomChannel channel) {
 
 ModelRomWindow::ModelRomWindow(Host& host, AppState& state, QWidget* mainWindow, const PhoneModel& model,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      host_(host),
-      state_(state),
-      mainWindow_(mainWindow),
-      model_(model),
-      facts_(FactsOf(model)) {
-    setWindowTitle(facts_.caption);
-    setFixedSize(facts_.size);
+    : QWidget(parent, Qt::Window), host_(host), state_(state), mainWindow_(mainWindow), model_(model) {
+    setWindowTitle(QString::fromStdString(model.caption));
+    setFixedSize(model.width, model.height);
     // The 小米 windows step aside while one of their packages downloads; the 红米 ones stay.
-    if (!facts_.redmi) MarkStepsAside(this);
+    if (!model.redmi) MarkStepsAside(this);
     BuildTabs();
     BuildLowerPart();
 
@@ -75,7 +69,7 @@ ModelRomWindow::ModelRomWindow(Host& host, AppState& state, QWidget* mainWindow,
         }
     }
     fillTimer_->start(2000);
-    if (facts_.shrinksAfterFiveSeconds) shrinkTimer_->start(5000);
+    if (model_.shrinksAfter5s) shrinkTimer_->start(5000);
 }
 
 ModelRomWindow::~ModelRomWindow() {
@@ -178,7 +172,7 @@ void ModelRomWindow::SelectChannel(int tabIndex) {
     for (auto& labels : versionLabels_) {
         for (QLabel* label : labels) label->clear();
     }
-    if (facts_.emptiesDatesOnTabChange) {
+    if (model_.emptiesDatesOnTabChange) {
         for (QLabel* label : dateLabels_) label->clear();
     }
     ReadChannel(static_cast<RomChannel>(tabIndex));
@@ -193,7 +187,7 @@ void ModelRomWindow::ReadChannel(RomChannel channel) {
             --pendingReads_;
             if (fill != latestFill_) return;  // a later selection has emptied the labels since
             // The information page is read here, on the UI thread that also replaces it.
-            ShowChannel(channel, FillChannelFromPage(model_, channel, page, SharedInfoPage().text));
+            ShowChannel(channel, FillChannelFromPage(model_, channel, page, state_.infoPage.text));
             ClearMissingPictures(channel);
             SetBusy(false);
             ReadPackageSizes(channel, fill);
@@ -265,7 +259,7 @@ void ModelRomWindow::RefreshClicked(RomChannel channel) {
     ++pendingReads_;
     ReadUpdatePageText(this, [this](std::string text) {
         --pendingReads_;
-        SharedInfoPage().text = std::move(text);
+        state_.infoPage.text = std::move(text);
         reopen_ = true;
         emit ReopenRequested();
         close();
@@ -282,11 +276,12 @@ void ModelRomWindow::PackageClicked(RomChannel channel, int column, FlashKind ki
         return;
     }
     const FlashKindInfo& info = KindOf(kind);
-    state_.handOff.fileName = ToQString(file);
-    state_.handOff.filter = Utf8(info.filter);
-    state_.handOff.defaultSuffix = Utf8(info.suffix);
-    state_.handOff.url = ToQString(line ? entry.lineUrl : entry.cardUrl);
-    OpenCommonDownloadWindow(host_, state_);
+    DownloadRequest request;
+    request.fileName = ToQString(file);
+    request.filter = Utf8(info.filter);
+    request.defaultSuffix = Utf8(info.suffix);
+    request.url = ToQString(line ? entry.lineUrl : entry.cardUrl);
+    OpenCommonDownloadWindow(host_, state_, request);
 }
 
 }  // namespace lanyue

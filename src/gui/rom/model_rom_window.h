@@ -17,7 +17,6 @@ namespace lanyue {
 
 class Host;
 struct AppState;
-struct ModelFacts;
 class PictureButton;
 
 // The four newest development and stable releases of one phone model, with a line-flash
@@ -60,7 +59,6 @@ private:
     AppState& state_;
     QPointer<QWidget> mainWindow_;
     const PhoneModel model_;
-    const ModelFacts& facts_;
 
     QTabWidget* tabs_ = nullptr;
     std::array<std::array<QLabel*, 4>, 2> versionLabels_{};

@@ -22,6 +22,7 @@
 #include "gui/host/qt_host.h"
 #include "gui/host/qt_translation.h"
 #include "gui/host/run_modal.h"
+#include "gui/host/worker_pool.h"
 #include "gui/look/resources_init.h"
 #include "gui/tools/open_browser_edition_download_window.h"
 
@@ -103,6 +104,7 @@ int RunBrowserProgram(int argc, char** argv) {
     WebModule* module = LoadWebModule(&error);
     if (module == nullptr) return Unavailable(bp::kUnavailableExit, error);
 
+    WorkerPool workers;
     AppState state;
     RegisterExitRoutine(state);
     QtHost host;
@@ -131,6 +133,7 @@ int RunBrowserProgram(int argc, char** argv) {
         QApplication::exec();
     }
     RunExitRoutine();
+    DrainBeforeExit(workers, 0);
     return 0;
 }
 

@@ -89,8 +89,7 @@ void LauncherWindow::LoadUpdatePage() {
                 return;
             }
             loaded_ = true;
-            SharedInfoPage() = std::move(load.page);
-            main_.ShowLoadedInfo(SharedInfoPage());
+            main_.ShowLoadedInfo(std::move(load.page));
         });
 }
 
@@ -106,7 +105,7 @@ void LauncherWindow::StartupUpdateCheck() {
 void LauncherWindow::CompareVersions() {
     // the value behind 标签28: empty until a page has been read (the label shows its
     // design caption until then)
-    const QString online = main_.GetState().onlineVersion;
+    const QString online = main_.GetState().OnlineVersion();
     const UpdateStanding standing = StandingOf(main_.LocalVersion(), online);
     if (standing == UpdateStanding::UpToDate) {
         close();
@@ -123,8 +122,8 @@ void LauncherWindow::CompareVersions() {
         return;
     }
     main_.hide();
-    QString text =
-        StartupUpdateMessage(online, UpdateLinesOf(SharedInfoPage()), main_.GetState().permanentLink);
+    QString text = StartupUpdateMessage(online, UpdateLinesOf(main_.GetState().infoPage),
+                                        main_.GetState().PermanentLink());
     if (host_.MessageBox(this, text, MessageFlags::YesNoInformation, UpdateText::kTitle) != Answer::Yes) {
         host_.Exit(0);
         return;

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QToolBox>
 #include <string>
-#include <thread>
 
 #include "core/config/endpoints.h"
 #include "core/stats/visit_ping.h"
@@ -85,17 +84,16 @@ void MainWindow::Start() {
     coverTimer_->start(5000);
 }
 
-void MainWindow::ShowLoadedInfo(const InfoPage& page) {
-    noticeLabel_->setText(ToQString(page.marquee));
+void MainWindow::ShowLoadedInfo(InfoPage page) {
+    state_.infoPage = std::move(page);
+    noticeLabel_->setText(ToQString(state_.infoPage.marquee));
     scrollTimer_->start(30);
-    ShowRefreshedInfo(page);
-    linkLabel_->setText(UpdateText::kLinkPrefix + state_.permanentLink);
+    ShowRefreshedInfo();
+    linkLabel_->setText(UpdateText::kLinkPrefix + state_.PermanentLink());
 }
 
-void MainWindow::ShowRefreshedInfo(const InfoPage& page) {
-    state_.onlineVersion = ToQString(page.onlineVersion);
-    onlineVersionLabel_->setText(state_.onlineVersion);
-    state_.permanentLink = ToQString(page.permanentLink);
+void MainWindow::ShowRefreshedInfo() {
+    onlineVersionLabel_->setText(state_.OnlineVersion());
 }
 
 QString MainWindow::LocalVersion() const {
@@ -118,7 +116,7 @@ void MainWindow::CoverTimerTick() {
     // Nothing waits for the counter's reply, so the ping runs beside the window.
     const Endpoints& endpoints = ActiveEndpoints();
     std::string address = VisitPingAddress(endpoints.counter, endpoints.startAccount, "2", "19");
-    std::thread([address] { (void)ReadUrl(address); }).detach();
+    RunInBackground([address] { (void)ReadUrl(address); });
     coverPicture_->hide();
     coverStrip_->hide();
     // they never show again: let their pictures go
@@ -132,10 +130,6 @@ void MainWindow::SignatureFlickerTick() {
     unsigned value = QRandomGenerator::global()->bounded(9000u, 10001u);
     // a widget's own sheet outranks the skin's label colour
     signatureLabel_->setStyleSheet("color: " + ReadableOnSkin(FromWindowsColour(value)).name() + ";");
-}
-
-void MainWindow::HoverSnapBackTick(int pair) {
-    nudge_->SnapBack(pair);
 }
 
 void MainWindow::MarqueeScroll() {
@@ -153,7 +147,7 @@ void MainWindow::MarqueeRefresh() {
 }
 
 void MainWindow::ShowReloadedMarquee(std::string pageText) {
-    InfoPage& page = SharedInfoPage();
+    InfoPage& page = state_.infoPage;
     page.text = std::move(pageText);
     page.marquee = CutMarquee(page.text);
     QString text = ToQString(page.marquee);
@@ -176,7 +170,7 @@ void MainWindow::ManualUpdateCheck() {
         [this](InfoPage fresh) {
             --pendingReads_;
             // the check's own load replaces what it reads; the notice text stays
-            InfoPage& page = SharedInfoPage();
+            InfoPage& page = state_.infoPage;
             page.text = std::move(fresh.text);
             page.onlineVersion = std::move(fresh.onlineVersion);
             page.updateLines = std::move(fresh.updateLines);
@@ -188,9 +182,9 @@ void MainWindow::ManualUpdateCheck() {
 }
 
 void MainWindow::CompareAfterManualCheck() {
-    const InfoPage& page = SharedInfoPage();
-    ShowRefreshedInfo(page);
-    const QString& online = state_.onlineVersion;
+    const InfoPage& page = state_.infoPage;
+    ShowRefreshedInfo();
+    const QString online = state_.OnlineVersion();
     const UpdateStanding standing = StandingOf(LocalVersion(), online);
     if (standing == UpdateStanding::UpToDate) {
         host_.SlideNotice(UpdateText::kComeBackLater, 3000, SlideClose::Fade);
@@ -216,7 +210,7 @@ void MainWindow::UpdateUnlockTick() {
 
 void MainWindow::CopyPermanentLink() {
     linkLabel_->hide();
-    host_.SetClipboardText(state_.permanentLink);
+    host_.SetClipboardText(state_.PermanentLink());
     linkCopiedLabel_->show();
     linkCopiedTimer_->start(2000);
 }
@@ -255,12 +249,12 @@ void MainWindow::PlacementChanged(int placement) {
     host_.PlaySound(Sound::Click);
     // Without a tray there would be no way back to a hidden window: it stays minimised.
     if (!host_.TrayAvailable()) return;
-    host_.SetTrayIcon(this, "已最小化到托盘", [this](int kind) { TrayEvent(kind); });
+    host_.SetTrayIcon(this, "已最小化到托盘", [this](TrayEvent event) { OnTrayEvent(event); });
     hide();
 }
 
-void MainWindow::TrayEvent(int kind) {
-    if (kind != 1) return;
+void MainWindow::OnTrayEvent(TrayEvent event) {
+    if (event != TrayEvent::Click) return;
     host_.RemoveTrayIcon(this);
     showNormal();
     CentreOnScreen();

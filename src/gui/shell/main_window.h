@@ -22,6 +22,7 @@ class PictureButton;
 class PressLabel;
 struct AppState;
 struct InfoPage;
+enum class TrayEvent;
 
 // The hub: the row of model buttons, the update and link items, the notice line, the
 // credit strip, the skin chooser. Hidden from creation until the launcher shows it.
@@ -40,21 +41,20 @@ public:
     // cover timer.
     void Start();
 
-    // Window side of the information page: the start-up load (notice, version, link and
-    // its label) and the manual check's refresh (version and link).
-    void ShowLoadedInfo(const InfoPage& page);
-    void ShowRefreshedInfo(const InfoPage& page);
+    // Window side of the information page: the start-up load, which becomes the state's page
+    // (notice, version, link and its label), and the version label after a manual check.
+    void ShowLoadedInfo(InfoPage page);
+    void ShowRefreshedInfo();
     [[nodiscard]] QString LocalVersion() const;  // 标签30
     void ShowUpToDateLabel();                    // 标签5
     void ShowFromLauncher();
 
     // Timer ticks and control events.
-    void CoverTimerTick();             // 时钟1
-    void SignatureFlickerTick();       // 时钟3
-    void HoverSnapBackTick(int pair);  // 时钟5, 6, 7, 18, 8, 20, 9 in row order
-    void MarqueeScroll();              // 时钟16
-    void MarqueeRefresh();             // 时钟17
-    void ManualUpdateCheck();          // 按钮5
+    void CoverTimerTick();        // 时钟1
+    void SignatureFlickerTick();  // 时钟3
+    void MarqueeScroll();         // 时钟16
+    void MarqueeRefresh();        // 时钟17
+    void ManualUpdateCheck();     // 按钮5
     // A page read started by this window is under way.
     [[nodiscard]] bool Reading() const { return pendingReads_ > 0; }
     void UpdateUnlockTick();      // 时钟19
@@ -65,7 +65,7 @@ public:
     void ContactPressed();        // 标签15, 图片框5
     void SkinChosen(int index);   // 组合框1
     void PlacementChanged(int placement);
-    void TrayEvent(int kind);
+    void OnTrayEvent(TrayEvent event);
     // The software menu: 按钮9 rolls it down and opens the software centre; 按钮6 and the
     // 18 s 时钟10 roll it up.
     void ExpandSoftwareMenu();    // 按钮9

@@ -3,11 +3,11 @@
 #include <QPushButton>
 
 #include "core/centre/software_menu.h"
+#include "core/rom/phone_model.h"
 #include "gui/centre/open_centre_windows.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/flash/open_flash_window.h"
 #include "gui/forum/open_web_windows.h"
-#include "gui/rom/model_facts.h"
 #include "gui/rom/open_model_rom_window.h"
 #include "gui/shell/main_window.h"
 #include "gui/tools/flash_tools_window.h"
@@ -18,10 +18,9 @@ namespace lanyue {
 
 void ConnectNavigation(MainWindow& window) {
     QObject::connect(&window, &MainWindow::modelChosen, &window, [&window](int model) {
-        const auto& models = AllModelFacts();
+        const auto& models = PhoneModels();
         if (model < 0 || model >= static_cast<int>(models.size())) return;
-        OpenModelRomWindow(window.GetHost(), window.GetState(), &window,
-                           *models[static_cast<size_t>(model)].model);
+        OpenModelRomWindow(window.GetHost(), window.GetState(), &window, models[static_cast<size_t>(model)]);
     });
     QObject::connect(&window, &MainWindow::tutorialsChosen, &window,
                      [&window] { OpenTutorialChoiceWindow(window.GetHost(), &window); });

@@ -11,6 +11,7 @@
 #include "gui/host/exit_routine.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/qt_translation.h"
+#include "gui/host/worker_pool.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/navigation.h"
 
@@ -38,6 +39,8 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
     const std::unique_ptr<QTranslator> qtChinese = LoadQtChineseTranslation();
     if (qtChinese) QApplication::installTranslator(qtChinese.get());
 
+    // Made after the application and before the windows: it is drained before either goes.
+    WorkerPool workers;
     AppState state;
     RegisterExitRoutine(state);
     QtHost host;
@@ -49,6 +52,7 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
     window.Start();
     int code = QApplication::exec();
     RunExitRoutine();
+    DrainBeforeExit(workers, code);
     return code;
 }
 

@@ -85,13 +85,13 @@ void AssistantDownloadWindow::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
     // Without a tray the window could not come back: it stays minimised and usable.
     if (!host_.TrayAvailable()) return;
-    host_.SetTrayIcon(this, QStringLiteral("最小化下载中"), [this](int kind) { TrayEvent(kind); });
+    host_.SetTrayIcon(this, QStringLiteral("最小化下载中"), [this](TrayEvent event) { OnTrayEvent(event); });
     setEnabled(false);
     host_.ShowBalloon(this, QStringLiteral("已最小化到系统托盘"));
 }
 
-void AssistantDownloadWindow::TrayEvent(int kind) {
-    if (kind != 1) return;
+void AssistantDownloadWindow::OnTrayEvent(TrayEvent event) {
+    if (event != TrayEvent::Click) return;
     show();
     setEnabled(true);
     showNormal();

@@ -8,6 +8,8 @@ class QTimer;
 
 namespace lanyue {
 
+enum class TrayEvent;
+
 // "准备就绪，请选择保存路径": the phone maker's assistant, twenty connections. It shows the
 // size the share page lists, puts speed and percentage into its caption while it runs, and
 // minimises itself to the tray when "最小化下载" is ticked.
@@ -20,7 +22,7 @@ public:
     void Open() override;
     // 时钟7.
     void CaptionTick();
-    void TrayEvent(int kind);
+    void OnTrayEvent(TrayEvent event);
 
 protected:
     void Started() override;

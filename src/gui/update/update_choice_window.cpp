@@ -24,7 +24,7 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
     using K = ControlKind;
     const ControlSpec controls[] = {
         {"标签1", K::Label, {10, 16, 329, 20}, "温馨提示：如果软件无法自动更新，请选择下载网页更新方式"},
-        {"编辑框1", K::LineEdit, {10, 48, 329, 26}, state_.permanentLink},
+        {"编辑框1", K::LineEdit, {10, 48, 329, 26}, state_.PermanentLink()},
         {"按钮1", K::Button, {10, 100, 100, 36}, "软件自动更新"},
         {"按钮2", K::Button, {118, 100, 122, 36}, "打开下载网页更新"},
         {"按钮3", K::Button, {248, 100, 91, 36}, "复制下载地址"},
@@ -48,12 +48,12 @@ void UpdateChoiceWindow::AutoUpdateClicked() {
 }
 
 void UpdateChoiceWindow::OpenPageClicked() {
-    host_.OpenAddress(state_.permanentLink);
+    host_.OpenAddress(state_.PermanentLink());
     accept();
 }
 
 void UpdateChoiceWindow::CopyLinkClicked() {
-    host_.SetClipboardText(state_.permanentLink);
+    host_.SetClipboardText(state_.PermanentLink());
     copyButton_->setEnabled(false);
     host_.SlideNotice(UpdateText::kLinkCopied, 1000, SlideClose::Fade);
     copyUnlockTimer_->start(2000);

@@ -67,7 +67,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       host_(host),
       state_(state),
-      release_{SharedInfoPage().checksum, SharedInfoPage().signature, ActiveEndpoints().updatePublicKey},
+      release_{state.infoPage.checksum, state.infoPage.signature, ActiveEndpoints().updatePublicKey},
       session_(new DownloadSession(state.engines, "UpdateDownloadWindow", UpdateDesign(), this)),
       firstWaitTimer_(AddFormTimer(this, "时钟3", 0)),
       startTimer_(AddFormTimer(this, "时钟7", 0)),
@@ -158,7 +158,7 @@ void UpdateDownloadWindow::StartTick() {
     WriteSelfDeletionBatch();
 
     sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
-    const std::string link = FromQString(state_.permanentLink);
+    const std::string link = state_.infoPage.permanentLink;
     ReadInBackground<std::string>(
         this, [link] { return ResolveShareLink(link); },
         [this](std::string address) {
