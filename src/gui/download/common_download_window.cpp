@@ -6,6 +6,7 @@
 #include "gui/download/step_aside.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
+#include "gui/host/text_convert.h"
 
 namespace lanyue {
 
@@ -27,7 +28,7 @@ void CommonDownloadWindow::Open() {
     for (QWidget* window : WindowsThatStepAside()) window->hide();
     // The request is taken whole now, so a later hand-off for another window cannot mix in.
     request_ = state_.handOff;
-    SetTarget(request_.url, false);
+    SetTarget({FromQString(request_.url), LinkMethod::Direct});
     SetDialogDefaults(request_.fileName, request_.filter, request_.defaultSuffix);
     Start();
 }
@@ -40,10 +41,8 @@ void CommonDownloadWindow::Completed() {
 
     Host& host = host_;
     AppState& state = state_;
-    CompletionPresenter presenter = presenter_;
     const DownloadHandOff request = request_;
     auto* done = new DownloadCompleteWindow(host, path, folder);
-    done->setAttribute(Qt::WA_DeleteOnClose);
     FollowNotificationTo(done);
     // This window is gone from here on; only copies are used.
     close();
@@ -53,11 +52,7 @@ void CommonDownloadWindow::Completed() {
         state.handOff = request;
         OpenCommonDownloadWindow(host, state);
     });
-    if (presenter) {
-        presenter(done);
-    } else {
-        done->exec();
-    }
+    host.RunModal(done, nullptr);
 }
 
 void CommonDownloadWindow::Closing() {

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include "gui/download/save_dialog_download_window.h"
 #include "gui/host/app_state.h"
 
 namespace lanyue {
-
-class DownloadCompleteWindow;
 
 // "正在下载": downloads the package handed off on the main window into a file the user
 // chooses, then offers to open the result.
@@ -19,16 +15,11 @@ public:
     // Created: hides the windows that step aside for downloads, takes the hand-off, starts.
     void Open() override;
 
-    // The completion window is opened modally by default; tests may show it their way.
-    using CompletionPresenter = std::function<void(DownloadCompleteWindow*)>;
-    void SetCompletionPresenter(CompletionPresenter presenter) { presenter_ = std::move(presenter); }
-
 protected:
     void Completed() override;
     void Closing() override;
 
 private:
-    CompletionPresenter presenter_;
     DownloadHandOff request_;  // what this window was opened for
 };
 
