@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<lanyue::DownloadEngine>> engines;
     for (int i = 0; i < count; ++i) {
         lanyue::DownloadTask task;
-        task.Url = argv[1 + 2 * i];
-        task.SavePath = argv[2 + 2 * i];
-        const std::string name = task.SavePath;
-        task.Callback = [ends, name](const lanyue::EngineEvent& e) {
+        task.url = argv[1 + 2 * i];
+        task.savePath = argv[2 + 2 * i];
+        const std::string name = task.savePath;
+        task.callback = [ends, name](const lanyue::EngineEvent& e) {
             if (e.kind != lanyue::CallbackKind::Ended) return;
             std::lock_guard lock(ends->mutex);
             ++ends->ended;

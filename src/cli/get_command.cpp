@@ -26,7 +26,7 @@ struct GetOptions {
     std::string url;
     std::string output;
     int connections = 10;
-    int checkpointMs = DownloadTask{}.CheckpointMs;
+    int checkpointMs = DownloadTask{}.checkpointMs;
 };
 
 // What the engine's Ended callback and the digest worker post to the main loop.
@@ -131,14 +131,14 @@ int RunGet(const GetOptions& options) {
     auto outcome = std::make_shared<Outcome>();
 
     DownloadTask task;
-    task.Url = options.url;
-    task.SavePath = output;
-    task.Connections = options.connections;
+    task.url = options.url;
+    task.savePath = output;
+    task.connections = options.connections;
     // A terminal download may be a fast local one: large reads keep the engine's overhead small.
     // (With 64 KiB reads the piece sizer was seen to miss a throttle's first-second allowance.)
-    task.ReadChunkBytes = 256 * 1024;
-    task.CheckpointMs = options.checkpointMs;
-    task.Callback = [size, outcome, &wake](const EngineEvent& e) {
+    task.readChunkBytes = 256 * 1024;
+    task.checkpointMs = options.checkpointMs;
+    task.callback = [size, outcome, &wake](const EngineEvent& e) {
         if (e.kind == CallbackKind::SizeKnown) {
             size->store(e.value);
         } else if (e.kind == CallbackKind::Ended) {

@@ -67,9 +67,9 @@ int Download(const UpdateFetchRequest& request) {
                            std::function<void(const DownloadOutcome&)> whenEnded) {
         finish = std::move(whenEnded);
         DownloadTask task;
-        task.Url = url;
-        task.SavePath = path;
-        task.Callback = [ended, &wake](const EngineEvent& e) {
+        task.url = url;
+        task.savePath = path;
+        task.callback = [ended, &wake](const EngineEvent& e) {
             std::lock_guard lock(ended->mutex);
             if (e.kind == CallbackKind::SizeKnown) {
                 ended->outcome.announcedSize = e.value;

@@ -117,7 +117,7 @@ TEST(BadAnswers, EndInTimeAndNeverCallAWrongFileComplete) {
         test::EventLog log;
         DownloadEngine engine;
         DownloadTask task = test::MakeTask(server.Url(), path, 4, log);
-        task.Timeouts = {2000, 1000, 3000};
+        task.timeouts = {2000, 1000, 3000};
         engine.AddTask(task);
         const auto ended = log.WaitEnded(90s);
         ASSERT_TRUE(ended) << "no end within the time-outs";

@@ -131,7 +131,7 @@ TEST(DownloadFiles, RunningDownloadsCheckpointOnlyBytesAlreadyWritten) {
     const std::string path = dir.File("rom.zip");
     test::EventLog log;
     DownloadTask task = MakeTask(server.Url(), path, 3, log);
-    task.CheckpointMs = 50;
+    task.checkpointMs = 50;
     DownloadEngine engine;
     engine.AddTask(task);
 
@@ -212,7 +212,7 @@ TEST(DownloadFiles, ASecondTaskForAFileBeingDownloadedIsRefusedAndTouchesNothing
     const std::string path = dir.File("rom.zip");
     test::EventLog log;
     DownloadTask task = MakeTask(server.Url(), path, 2, log);
-    task.CheckpointMs = 20;
+    task.checkpointMs = 20;
     DownloadEngine engine;
     engine.AddTask(task);
     ASSERT_TRUE(test::WaitUntil([&] { return FindResumableDownload(path, server.Url()).has_value(); }));

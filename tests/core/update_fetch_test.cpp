@@ -161,10 +161,10 @@ protected:
                                std::function<void(const DownloadOutcome&)> whenEnded) {
             ended = std::move(whenEnded);
             DownloadTask task;
-            task.Url = url;
-            task.SavePath = into;
-            task.Timeouts = {2000, 2000, 2000};
-            task.Callback = [&](const EngineEvent& e) {
+            task.url = url;
+            task.savePath = into;
+            task.timeouts = {2000, 2000, 2000};
+            task.callback = [&](const EngineEvent& e) {
                 std::lock_guard lock(mutex);
                 if (e.kind == CallbackKind::SizeKnown) return;
                 outcome = DownloadOutcome{e.complete, static_cast<int64_t>(release_.size()), e.error};

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "completion_window.h"
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
 #include "gui/download/common_download_window.h"
@@ -195,13 +196,13 @@ TEST_F(CommonDownloadWindowTest, StartsWithTheDesignTimersAndThePlaceholderPath)
 
     // The status label blinks: 100 ms hidden, 100 ms shown.
     window.show();
-    window.BlinkOff();
-    EXPECT_FALSE(window.findChild<QLabel*>("标签5")->isVisible());
+    QLabel* status = window.findChild<QLabel*>("标签5");
+    ASSERT_TRUE(WaitFor([&] { return !status->isVisible(); }));
     EXPECT_TRUE(Timer(&window, "时钟4")->isActive());
     EXPECT_FALSE(Timer(&window, "时钟3")->isActive());
-    window.BlinkOn();
-    EXPECT_TRUE(window.findChild<QLabel*>("标签5")->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return status->isVisible(); }));
     EXPECT_TRUE(Timer(&window, "时钟3")->isActive());
+    EXPECT_FALSE(Timer(&window, "时钟4")->isActive());
 }
 
 TEST_F(CommonDownloadWindowTest, DownloadsShowsTheFiguresAndOffersToOpenTheFile) {
@@ -221,7 +222,7 @@ TEST_F(CommonDownloadWindowTest, DownloadsShowsTheFiguresAndOffersToOpenTheFile)
     EXPECT_FALSE(Button(window, "按钮1")->isVisible());
 
     QPointer<DownloadCompleteWindow> complete;
-    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+    test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
         complete = w;
         w->show();
     });
@@ -251,9 +252,9 @@ TEST_F(CommonDownloadWindowTest, DownloadsShowsTheFiguresAndOffersToOpenTheFile)
     EXPECT_EQ(host.notices[0].closing, SlideClose::Fade);
 
     EXPECT_EQ(complete->windowTitle(), "下载完成");
-    complete->OpenFileButton()->click();
-    complete->OpenFolderButton()->click();
-    complete->OpenFileButton()->click();
+    complete->findChild<QPushButton*>("按钮1")->click();
+    complete->findChild<QPushButton*>("按钮2")->click();
+    complete->findChild<QPushButton*>("按钮1")->click();
     EXPECT_TRUE(complete->isVisible());  // stays open after either click
     EXPECT_EQ(host.openedFiles, QStringList({target, state.lastDownloadFolder, target}));
     delete complete.data();
@@ -265,7 +266,7 @@ TEST_F(CommonDownloadWindowTest, PauseFreezesTheFiguresAndResumeContinuesWhereIt
     host.savePaths = {target};
     QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
     bool completed = false;
-    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+    test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
         completed = true;
         delete w;
     });
@@ -354,7 +355,7 @@ TEST_F(CommonDownloadWindowTest, ADownloadEndingUnderTheStopQuestionCompletesAft
         host.savePaths = {target};
         QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
         QPointer<DownloadCompleteWindow> complete;
-        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
             complete = w;
             w->show();
         });
@@ -419,7 +420,7 @@ TEST_F(CommonDownloadWindowTest, AFinishedFileStaysUntilItsReplacementIsWhole) {
     host.messageAnswers = {Answer::Ok, Answer::No};
     QPointer<CommonDownloadWindow> again = OpenFor(PackageUrl(), "MI2_3.11.22_update");
     bool completed = false;
-    again->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+    test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
         completed = true;
         delete w;
     });
@@ -520,7 +521,7 @@ TEST_F(CommonDownloadWindowTest, ChoosingAPathReplacesAnOldFileThere) {
     host.savePaths = {target};
     QPointer<CommonDownloadWindow> window = OpenFor(PackageUrl());
     bool completed = false;
-    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+    test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
         completed = true;
         delete w;
     });
@@ -541,7 +542,7 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
         host.savePaths = {Target("failed.zip")};
         QPointer<CommonDownloadWindow> window = OpenFor(c.url);
         bool completed = false;
-        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
             completed = true;
             delete w;
         });
@@ -634,7 +635,7 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
     host.savePaths = {Target("first.zip")};
     QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url("/rom/flaky.zip")));
     bool completed = false;
-    window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+    test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
         completed = true;
         delete w;
     });
@@ -668,7 +669,7 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
 TEST_F(CommonDownloadWindowTest, TheSecondClickOfADoubleClickOnStartDoesNotPause) {
     host.savePaths = {Target("double.zip")};
     QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url("/rom/flaky.zip")));
-    window->SetCompletionPresenter([](DownloadCompleteWindow* w) { delete w; });
+    test::OnCompletionWindow(host, [](DownloadCompleteWindow* w) { delete w; });
     ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
     flakyServes = true;
     pauseMicros = 30000;
@@ -748,10 +749,10 @@ TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
     };
     host.savePaths = {first};
     QPointer<CommonDownloadWindow> a = OpenFor(PackageUrl());
-    a->SetCompletionPresenter(count);
+    test::OnCompletionWindow(host, count);
     host.savePaths = {second};
     QPointer<CommonDownloadWindow> b = OpenFor(PackageUrl());
-    b->SetCompletionPresenter(count);
+    test::OnCompletionWindow(host, count);
     ASSERT_TRUE(WaitFor([&] { return completed == 2; }));
     EXPECT_TRUE(ReadAll(first) == QByteArray::fromStdString(package));
     EXPECT_TRUE(ReadAll(second) == QByteArray::fromStdString(package));
@@ -875,16 +876,16 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
         host.savePaths = {target};
         QPointer<CommonDownloadWindow> window = OpenFor(url);
         QPointer<DownloadCompleteWindow> complete;
-        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
             complete = w;
             w->show();
         });
         ASSERT_TRUE(WaitFor([&] { return !complete.isNull(); }));
-        QLabel* digest = complete->DigestLabel();
+        QLabel* digest = complete->findChild<QLabel*>("digestLabel");
         if (*c.verdict == 0) {
             RunEventsFor(200);
             EXPECT_FALSE(digest->isVisibleTo(complete));
-            EXPECT_FALSE(complete->DownloadAgainButton()->isVisibleTo(complete));
+            EXPECT_FALSE(complete->findChild<QPushButton*>("downloadAgainButton")->isVisibleTo(complete));
             delete complete.data();
             continue;
         }
@@ -892,7 +893,7 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
         EXPECT_TRUE(WaitFor([&] { return digest->text() == QString::fromUtf8(c.verdict); }))
             << digest->text().toStdString();
         const bool mismatch = std::string(c.what) == "mismatch";
-        EXPECT_EQ(complete->DownloadAgainButton()->isVisibleTo(complete), mismatch);
+        EXPECT_EQ(complete->findChild<QPushButton*>("downloadAgainButton")->isVisibleTo(complete), mismatch);
         if (!mismatch) {
             delete complete.data();
             continue;
@@ -900,7 +901,7 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
         // 重新下载: the completion window goes, a new download window asks where to save the same package.
         const size_t dialogsBefore = host.saveDialogs.size();
         host.savePaths = {Target("again.zip")};
-        complete->DownloadAgainButton()->click();
+        complete->findChild<QPushButton*>("downloadAgainButton")->click();
         EXPECT_TRUE(WaitFor([&] { return complete.isNull() || !complete->isVisible(); }));
         ASSERT_EQ(host.saveDialogs.size(), dialogsBefore + 1);
         EXPECT_EQ(host.saveDialogs.back().fileName, "MI2_3.9.27_update.zip");
@@ -950,7 +951,7 @@ TEST_F(CommonDownloadWindowTest, APartialDownloadOfTheSameAddressCanBeContinued)
         const size_t requestsBefore = RangesFrom(0).size();
         QPointer<CommonDownloadWindow> second = OpenFor(c.secondUrl);
         bool completed = false;
-        second->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+        test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
             completed = true;
             delete w;
         });
@@ -1026,7 +1027,7 @@ TEST_F(CommonDownloadWindowTest, AnUnwatchedDownloadEndsWithADesktopNotification
         host.savePaths = {target};
         QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url(c.path)));
         QPointer<DownloadCompleteWindow> complete;
-        window->SetCompletionPresenter([&](DownloadCompleteWindow* w) { complete = w; });
+        test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) { complete = w; });
         QWidget* looked = c.watched ? static_cast<QWidget*>(window.data()) : &elsewhere;
         looked->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return looked->isActiveWindow(); }));

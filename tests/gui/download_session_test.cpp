@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QObject>
+#include <QProgressBar>
 #include <QStringList>
 #include <QTimer>
+#include <stdexcept>
 #include <string>
 
 #include "gui/download/download_session.h"
+#include "gui/download/progress_display.h"
 #include "gui/host/engine_registry.h"
 #include "support/range_file_server.h"
 #include "support/temp_dir.h"
@@ -127,6 +131,32 @@ TEST(DownloadSession, ASecondWindowOnTheSameFileIsToldItIsBeingDownloaded) {
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == QByteArray::fromStdString(body));
+}
+
+}  // namespace
+}  // namespace lanyue
+
+namespace lanyue {
+namespace {
+
+// A window's form that lacks a control it binds is a fault found at once, by name.
+TEST(BindProgressDisplay, AMissingControlFailsNamingIt) {
+    EngineRegistry engines;
+    QWidget window;
+    auto* percentage = new QLabel(&window);
+    percentage->setObjectName("透明标签1");
+    (new QProgressBar(&window))->setObjectName("进度条1");
+    auto* session = new DownloadSession(engines, "BindTestWindow", SessionDesign{}, &window);
+    try {
+        BindProgressDisplay(*session, &window, ProgressSlots{});
+        FAIL() << "标签1 is missing";
+    } catch (const std::logic_error& error) {
+        EXPECT_NE(std::string(error.what()).find("标签1"), std::string::npos) << error.what();
+    }
+    // Only the percentage and the bar: nothing else is looked for.
+    EXPECT_NO_THROW(BindProgressDisplay(*session, &window, ProgressSlots{false, false, false}));
+    emit session->percentageChanged(QStringLiteral("42% "));
+    EXPECT_EQ(percentage->text(), "42% ");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <fstream>
 
 #include "centre_world.h"
+#include "completion_window.h"
 #include "core/centre/software_entries.h"
+#include "core/config/endpoints.h"
 #include "core/text/gbk.h"
 #include "gui/centre/software_download_windows.h"
 
@@ -73,19 +75,102 @@ TEST_F(FixedFolderWindowsTest, EachInstallerRunsItsFileAndOnlyTheFirstTwoAreCoun
     EXPECT_EQ(pings, (std::vector<std::string>{"501&1&43", "502&1&43"}));
 }
 
-TEST_F(FixedFolderWindowsTest, AnInstallerTheServerDoesNotHaveIsNeverRun) {
+// A window without a status line shows a failure on its bar and in a message box with the
+// engine's reason; the installer is never run.
+TEST_F(FixedFolderWindowsTest, AnInstallerTheServerDoesNotHaveSaysSoAndIsNeverRun) {
     Endpoints e = ActiveEndpoints();
     e.installer3Url = FileUrl("missing.exe");
     SetActiveEndpoints(e);
     QPointer<InstallerDownloadWindow> window =
         new InstallerDownloadWindow(host, state.engines, 3, dir.Path());
+    QString reason;
+    QObject::connect(&window->Session(), &DownloadSession::failed, [&](const QString& r) { reason = r; });
     Present(window);
     ASSERT_TRUE(WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Failed; }));
+    ASSERT_FALSE(reason.isEmpty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "下载失败：" + reason);
+    EXPECT_EQ(host.messages[0].title, "提示");
+    EXPECT_EQ(window->findChild<QWidget*>("进度条1")->toolTip(), reason);
     EXPECT_TRUE(host.openedFiles.isEmpty());
     EXPECT_FALSE(QFile::exists(SavedAt("installer3.exe")));
     EXPECT_TRUE(window->isVisible());
     window->close();
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+}
+
+// A window with a status line says "状态：下载失败" there, the reason in its tooltip, and stops
+// blinking; pause and resume are off. No message box.
+TEST_F(FixedFolderWindowsTest, ASharedDownloadThatFailsSaysSoOnItsStatusLine) {
+    SoftwareHandOff handOff;
+    handOff.fileName = Gbk("坏共享.zip");
+    handOff.address = server.Url("/share/gone");  // no address behind it
+    QPointer<SharedSoftwareDownloadWindow> window =
+        new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+    Present(window);
+    window->DelayedStartTick();
+    ASSERT_TRUE(WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Failed; }));
+    auto* status = window->findChild<QLabel*>("标签5");
+    EXPECT_EQ(status->text(), "状态：下载失败");
+    EXPECT_FALSE(status->toolTip().isEmpty());
+    WaitFor([] { return false; }, 250);
+    EXPECT_TRUE(status->isVisible()) << "the failure does not blink";
+    EXPECT_FALSE(window->findChild<QTimer*>("时钟3")->isActive());
+    EXPECT_FALSE(window->findChild<QTimer*>("时钟4")->isActive());
+    EXPECT_FALSE(window->findChild<QPushButton*>("按钮2")->isEnabled());
+    EXPECT_FALSE(window->findChild<QPushButton*>("按钮3")->isEnabled());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.modals.empty()) << "nothing is offered";
+}
+
+// Before its task exists (时钟7 has not fired yet) pause and resume do nothing.
+TEST_F(FixedFolderWindowsTest, PauseAndResumeBeforeTheStartDoNothing) {
+    SoftwareHandOff handOff;
+    handOff.fileName = Gbk("共享软件.zip");
+    handOff.address = SharePageAddress(ActiveEndpoints(), "204", "9");
+    QPointer<SharedSoftwareDownloadWindow> window =
+        new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+    Present(window);
+    auto* status = window->findChild<QLabel*>("标签5");
+    auto* pause = window->findChild<QPushButton*>("按钮2");
+    auto* resume = window->findChild<QPushButton*>("按钮3");
+    const QString before = status->text();
+    pause->click();
+    EXPECT_EQ(status->text(), before);
+    EXPECT_TRUE(pause->isEnabled());
+    EXPECT_FALSE(resume->isEnabled());
+    resume->setEnabled(true);  // as if it were on: it still waits for a task
+    resume->click();
+    EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Choosing);
+    EXPECT_EQ(served, 0u);
+    EXPECT_EQ(status->text(), before);
+
+    // The start goes on as usual.
+    pauseMicros = 20000;
+    window->DelayedStartTick();
+    ASSERT_TRUE(
+        WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Downloading; }));
+    EXPECT_EQ(status->text(), "状态：下载中");
+    pause->click();
+    EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Paused);
+    EXPECT_EQ(status->text(), "状态：已暂停");
+    EXPECT_TRUE(resume->isEnabled());
+}
+
+// A download folder that cannot be made is named, and nothing is fetched.
+TEST_F(FixedFolderWindowsTest, ADownloadFolderThatCannotBeMadeIsNamed) {
+    std::ofstream(dir.Path() / "Lanyue") << "a file where the folder would go";
+    QPointer<InstallerDownloadWindow> window =
+        new InstallerDownloadWindow(host, state.engines, 4, dir.Path());
+    Present(window);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "无法创建下载文件夹：" + QString::fromStdString((dir.Path() / "Lanyue").string()));
+    EXPECT_EQ(host.messages[0].title, "提示");
+    EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Choosing);
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(served, 0u);
+    delete window;
 }
 
 TEST_F(FixedFolderWindowsTest, TheApkIsReadFromItsSharePageASecondAfterOpeningAndOpenedWhenComplete) {
@@ -155,7 +240,7 @@ TEST_F(FixedFolderWindowsTest, ADownloadEndingUnderTheStopQuestionCompletesAfter
     QPointer<SharedSoftwareDownloadWindow> window =
         new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
     QPointer<QDialog> offered;
-    window->SetCompletionPresenter([&](QDialog* done) {
+    test::OnCompletionWindow(host, [&](QDialog* done) {
         offered = done;
         done->show();
     });

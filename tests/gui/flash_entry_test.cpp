@@ -34,7 +34,8 @@ protected:
                                                                QString::fromStdString(dir.Path().string()));
         window->show();
         window->CheckPackage(QString::fromStdString(address), [] {});
-        EXPECT_TRUE(WaitFor([&] { return !window->DigestLabel()->text().startsWith("正在校验"); }));
+        EXPECT_TRUE(WaitFor(
+            [&] { return !window->findChild<QLabel*>("digestLabel")->text().startsWith("正在校验"); }));
         return window;
     }
 
@@ -53,10 +54,10 @@ TEST_F(FlashFromDownloadTest, APackageThatPassedItsCheckOffersToFlashIt) {
     const std::string package = WriteCardPackage(dir.Path().string(), "MI2S");
     const std::string name = std::filesystem::path(package).filename().string();
     auto window = Completed(package, "http://bigota.example/jb/" + name);
-    EXPECT_EQ(window->DigestLabel()->text(), "MD5校验通过");
-    ASSERT_TRUE(window->FlashButton()->isVisible());
-    EXPECT_EQ(window->FlashButton()->text(), "立即刷机");
-    window->FlashButton()->click();
+    EXPECT_EQ(window->findChild<QLabel*>("digestLabel")->text(), "MD5校验通过");
+    ASSERT_TRUE(window->findChild<QPushButton*>("flashButton")->isVisible());
+    EXPECT_EQ(window->findChild<QPushButton*>("flashButton")->text(), "立即刷机");
+    window->findChild<QPushButton*>("flashButton")->click();
     EXPECT_EQ(opened, std::vector<QString>{QString::fromStdString(package)});
     EXPECT_FALSE(window->isVisible()) << "the download-complete window makes way for the 刷机 window";
 }
@@ -78,15 +79,15 @@ TEST_F(FlashFromDownloadTest, OnlyPackagesThatMayBeFlashedOfferIt) {
         SCOPED_TRACE(c.what);
         const std::string name = std::filesystem::path(c.path).filename().string();
         auto window = Completed(c.path, "http://bigota.example/jb/" + name);
-        EXPECT_EQ(window->FlashButton()->isVisible(), c.offered);
+        EXPECT_EQ(window->findChild<QPushButton*>("flashButton")->isVisible(), c.offered);
         if (c.offered) {
             const QRect inside(QPoint(0, 0), window->size());
-            EXPECT_TRUE(inside.contains(window->FlashButton()->geometry()));
+            EXPECT_TRUE(inside.contains(window->findChild<QPushButton*>("flashButton")->geometry()));
         }
     }
     DownloadCompleteWindow::SetFlashOpener({});
     auto window = Completed(noMd5, "http://bigota.example/jb/aries_images_JLB22.0_4.1_cn.tgz");
-    EXPECT_FALSE(window->FlashButton()->isVisible()) << "nothing to open it with";
+    EXPECT_FALSE(window->findChild<QPushButton*>("flashButton")->isVisible()) << "nothing to open it with";
 }
 
 TEST(FlashFromDisk, TheFifthButtonFlashesTheChosenPackage) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "completion_window.h"
 #include "core/config/endpoints.h"
 #include "core/rom/phone_model.h"
 #include "core/rom/rom_entry.h"
@@ -375,7 +376,7 @@ TEST_F(ModelRomWindowTest, APackageClickDownloadsToTheChosenFile) {
     EXPECT_FALSE(window->isVisible());  // a 小米 window steps aside while its package downloads
 
     QPointer<DownloadCompleteWindow> complete;
-    download->SetCompletionPresenter([&](DownloadCompleteWindow* w) {
+    test::OnCompletionWindow(host, [&](DownloadCompleteWindow* w) {
         complete = w;
         w->show();
     });
@@ -393,8 +394,8 @@ TEST_F(ModelRomWindowTest, APackageClickDownloadsToTheChosenFile) {
     EXPECT_EQ(state.lastDownloadPath, target);
     EXPECT_EQ(state.lastDownloadFolder, QString::fromStdString(dir.Path().string()) + "/");
 
-    complete->OpenFileButton()->click();
-    complete->OpenFolderButton()->click();
+    complete->findChild<QPushButton*>("按钮1")->click();
+    complete->findChild<QPushButton*>("按钮2")->click();
     EXPECT_EQ(host.openedFiles, QStringList({target, state.lastDownloadFolder}));
     delete complete.data();
     delete window;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "core/forum/sign_in.h"
 #include "core/forum_test_env.h"
@@ -49,6 +52,65 @@ public:
 private:
     QProcess process_;
 };
+
+// A window that keeps itself when closed (a download left running).
+class KeptWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        QWidget::closeEvent(event);
+    }
+};
+
+// A window that refuses to close.
+class StubbornWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// The modal wait ends when the window closes or goes, never when it only hides (to the tray).
+TEST(QtHost, RunModalWaitsForTheWindowToCloseNotToHide) {
+    QtHost host;
+    QWidget over;
+    over.show();
+    {
+        QPointer<QWidget> window = new QWidget;
+        bool hiddenStillModal = false;
+        QTimer::singleShot(50, window, [&] {
+            window->hide();
+            QTimer::singleShot(100, window, [&] {
+                hiddenStillModal = !window.isNull();
+                window->close();
+            });
+        });
+        host.RunModal(window, &over);
+        EXPECT_TRUE(hiddenStillModal);
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "closing deletes it";
+    }
+    {
+        QPointer<KeptWindow> window = new KeptWindow;
+        QTimer::singleShot(50, window, [&] { window->close(); });
+        host.RunModal(window, nullptr);
+        ASSERT_FALSE(window.isNull()) << "its close handler keeps it";
+        EXPECT_FALSE(window->isVisible());
+        delete window;
+    }
+    {
+        QPointer<StubbornWindow> window = new StubbornWindow;
+        int tries = 0;
+        std::function<void()> tryClose = [&] {
+            if (++tries == 3) {
+                delete window;  // gone is also the end
+                return;
+            }
+            window->close();
+            QTimer::singleShot(50, tryClose);
+        };
+        QTimer::singleShot(50, tryClose);
+        host.RunModal(window, nullptr);
+        EXPECT_EQ(tries, 3) << "a refused close does not end the wait";
+    }
+}
 
 TEST(QtHost, ProcessNamesAreExactFileNamesFromAnyFolder) {
     QtHost host;

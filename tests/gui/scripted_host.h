@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gui/host/host.h"
+#include "gui/host/run_modal.h"
 
 namespace lanyue::test {
 
@@ -58,6 +60,11 @@ public:
     QString runFolder = "/opt/lanyue";
     QString currentFolder = "/tmp";
     std::vector<int> exitCodes;
+    // The windows shown modally, in order, and what each was shown over.
+    std::vector<QPointer<QWidget>> modals;
+    std::vector<QWidget*> modalOwners;
+    // Called in place of the modal wait: the window is up for the test, which goes on at once.
+    std::function<void(QWidget* window)> onModal;
     struct Replacement {
         QString newProgram;
         QString oldProgram;
@@ -132,6 +139,19 @@ public:
         ranHidden << (program + " " + arguments.join(' '));
     }
     void ProcessEvents() override {}
+    // Records the window; `onModal` stands in for the person's time with it, otherwise it runs
+    // modally as in the program.
+    void RunModal(QWidget* window, QWidget* over) override {
+        modals.emplace_back(window);
+        modalOwners.push_back(over);
+        if (!onModal) {
+            lanyue::RunModal(window, over);
+            return;
+        }
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto whileOpen = onModal;  // the handler may replace itself
+        whileOpen(window);
+    }
     QStringList ProcessNames() const override {
         if (onProcessNames) onProcessNames();
         return processNames;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "centre_world.h"
+#include "completion_window.h"
 #include "core/text/gbk.h"
 #include "gui/centre/software_centre_window.h"
 #include "gui/centre/software_download_windows.h"
@@ -37,10 +38,7 @@ protected:
     SoftwareCentreWindow& Centre() {
         if (!centre) {
             centre = std::make_unique<SoftwareCentreWindow>(host, state, dir.Path());
-            centre->SetWindowPresenter([this](QDialog* window) {
-                presented.push_back(window);
-                window->show();
-            });
+            host.onModal = [](QWidget* window) { window->show(); };  // the test goes on beside it
         }
         return *centre;
     }
@@ -55,7 +53,6 @@ protected:
     }
 
     std::unique_ptr<SoftwareCentreWindow> centre;
-    std::vector<QPointer<QDialog>> presented;
 };
 
 TEST_F(SoftwareCentreTest, TheBoardHoldsEveryEntryAtItsPlace) {
@@ -112,14 +109,14 @@ TEST_F(SoftwareCentreTest, WebEntriesOpenThePortalAndDisabledOrInertOnesNothing)
     }
     EXPECT_EQ(host.openedAddresses,
               QStringList{QString::fromStdString(server.Url("/sites/?file=swps.exe&a=mc3117"))});
-    EXPECT_TRUE(presented.empty());
+    EXPECT_TRUE(host.modals.empty());
 }
 
 TEST_F(SoftwareCentreTest, APageEntryClickedBeforeThePageArrivedSaysTheAddressDidNotLoad) {
     SetSoftwarePage(SoftwarePage(FileUrl("browser.exe"), "2345explorer.exe"));
     Entry("2345浏览器")->click();
-    ASSERT_EQ(presented.size(), 1u);
-    EXPECT_NE(qobject_cast<DirectSoftwareDownloadWindow*>(presented[0].data()), nullptr);
+    ASSERT_EQ(host.modals.size(), 1u);
+    EXPECT_NE(qobject_cast<DirectSoftwareDownloadWindow*>(host.modals[0].data()), nullptr);
     ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
     EXPECT_EQ(host.messages[0].text, FixedFolderDownloadWindow::kLoadFailedText);
     EXPECT_EQ(served, 0u);
@@ -131,8 +128,8 @@ TEST_F(SoftwareCentreTest, APageEntryDownloadsWhatThePageNamesAndRunsIt) {
     Entry("2345浏览器")->click();
     EXPECT_EQ(Centre().HandOff().fileName, "2345explorer.exe");
     EXPECT_EQ(Centre().HandOff().address, FileUrl("browser.exe"));
-    ASSERT_EQ(presented.size(), 1u);
-    ASSERT_TRUE(WaitFor([&] { return presented[0].isNull(); }));
+    ASSERT_EQ(host.modals.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return host.modals[0].isNull(); }));
     EXPECT_EQ(host.openedFiles, QStringList{SavedAt("2345explorer.exe")});
     EXPECT_EQ(Content(SavedAt("2345explorer.exe")), FileBody("browser.exe"));
 }
@@ -152,11 +149,11 @@ TEST_F(SoftwareCentreTest, AShareLinkEntryResolvesItsShareAndOffersTheSavedFile)
     SetActiveEndpoints(e);
     Entry("屏幕取色")->click();
     EXPECT_EQ(Centre().HandOff().fileName, Gbk("\\屏幕取色.zip"));
-    ASSERT_EQ(presented.size(), 1u);
-    auto* window = qobject_cast<SharedSoftwareDownloadWindow*>(presented[0].data());
+    ASSERT_EQ(host.modals.size(), 1u);
+    auto* window = qobject_cast<SharedSoftwareDownloadWindow*>(host.modals[0].data());
     ASSERT_NE(window, nullptr);
     DownloadCompleteWindow* offered = nullptr;
-    window->SetCompletionPresenter([&](QDialog* done) {
+    test::OnCompletionWindow(host, [&](QDialog* done) {
         offered = qobject_cast<DownloadCompleteWindow*>(done);
         done->show();
     });
@@ -165,10 +162,10 @@ TEST_F(SoftwareCentreTest, AShareLinkEntryResolvesItsShareAndOffersTheSavedFile)
     EXPECT_EQ(Content(saved), FileBody(ShareFile("202")));
     EXPECT_EQ(ToQString(Centre().HandOff().savedPath), saved);
     EXPECT_TRUE(host.openedFiles.isEmpty());
-    offered->OpenFileButton()->click();
-    offered->OpenFolderButton()->click();
+    offered->findChild<QPushButton*>("按钮1")->click();
+    offered->findChild<QPushButton*>("按钮2")->click();
     EXPECT_EQ(host.openedFiles, (QStringList{saved, QString::fromStdString(Lanyue().string())}));
-    ASSERT_TRUE(WaitFor([&] { return presented[0].isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return host.modals[0].isNull(); }));
     delete offered;
 }
 

@@ -81,11 +81,9 @@ TEST_F(SoftwareMenuTest, TheMenuOffersTwoGroupsAndTellsWhichItemWasChosen) {
 
 TEST_F(SoftwareMenuTest, TheWithdrawnAndUnfinishedItemsOnlySaySo) {
     const auto groups = SoftwareMenuGroups();
-    int presented = 0;
-    const auto presenter = [&](QDialog*) { ++presented; };
-    ChooseSoftwareMenuItem(host, state, &Window(), groups[0].items[4], "/nonexistent", presenter);
-    ChooseSoftwareMenuItem(host, state, &Window(), groups[1].items[1], "/nonexistent", presenter);
-    EXPECT_EQ(presented, 0);
+    ChooseSoftwareMenuItem(host, state, &Window(), groups[0].items[4], "/nonexistent");
+    ChooseSoftwareMenuItem(host, state, &Window(), groups[1].items[1], "/nonexistent");
+    EXPECT_TRUE(host.modals.empty());
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].text, "该软件已下架，不再提供下载");
     EXPECT_EQ(host.messages[0].flags, MessageFlags::Stop);  // an error: the error icon

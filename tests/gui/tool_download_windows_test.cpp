@@ -16,9 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "core/centre/fixed_targets.h"
 #include "core/config/endpoints.h"
 #include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
+#include "gui/host/text_convert.h"
 #include "gui/tools/assistant_download_window.h"
 #include "gui/tools/tool_download_windows.h"
 #include "scripted_host.h"
@@ -270,31 +272,32 @@ TEST_F(ToolWindowsTest, ClosingStopsOrLeavesTheDownloadRunningByWindow) {
     }
 }
 
-// The attachment tool names its default file after the moment its dialog opens.
+// The attachment tool names its default file after the moment its dialog opens, each time it opens.
 TEST_F(ToolWindowsTest, TheAttachmentToolOffersATimeStampedName) {
-    std::deque<QDateTime> moments = {QDateTime(QDate(2013, 11, 23), QTime(12, 30, 15)),
-                                     QDateTime(QDate(2013, 11, 23), QTime(13, 0, 0)),
-                                     QDateTime(QDate(2013, 12, 1), QTime(9, 5, 0))};
+    const auto nameAt = [](const QDateTime& moment) {
+        const QDate d = moment.date();
+        const QTime t = moment.time();
+        return ToQString(
+            AttachmentToolDefaultName({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()}));
+    };
     auto* window = new AttachmentToolDownloadWindow(host, state);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->SetClock([&] {
-        QDateTime now = moments.front();
-        moments.pop_front();
-        return now;
-    });
     QPointer<AttachmentToolDownloadWindow> guard(window);
     host.savePaths = {Target("first")};
     window->show();
+    const QDateTime before = QDateTime::currentDateTime();
     window->Open();
-    host.savePaths = {Target("second"), Target("third.zip")};
+    host.savePaths = {Target("second.zip")};
     window->findChild<QLabel*>("超级链接框1")->linkActivated("#");
-    window->findChild<QLabel*>("超级链接框1")->linkActivated("#");
-    ASSERT_EQ(host.saveDialogs.size(), 3u);
-    EXPECT_EQ(host.saveDialogs[0].fileName, "11月23日12时30分下载版本");
-    EXPECT_EQ(host.saveDialogs[1].fileName, "分下载版本");
-    EXPECT_EQ(host.saveDialogs[2].fileName, "12月1日9时5分下载版本");
-    EXPECT_EQ(host.saveDialogs[0].filter, "*.zip|*.*.zip");
-    EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target("third.zip"));
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_EQ(host.saveDialogs.size(), 2u);
+    for (const SaveDialogRequest& dialog : host.saveDialogs) {
+        EXPECT_TRUE(dialog.fileName == nameAt(before) || dialog.fileName == nameAt(after))
+            << dialog.fileName.toStdString();
+        EXPECT_TRUE(dialog.fileName.endsWith("分下载版本")) << dialog.fileName.toStdString();
+        EXPECT_EQ(dialog.filter, "*.zip|*.*.zip");
+    }
+    EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target("second.zip"));
     window->close();
 }
 

@@ -188,10 +188,10 @@ TEST_F(UpdateDownloadWindowTest, FormDialogAndTheTwoWaitsBeforeTheDownload) {
     window.StartTick();
     EXPECT_EQ(Text(&window, "标签1"), "正在获取下载地址");
     // The batch file is on disk before the download starts, naming the running program.
-    ASSERT_EQ(window.BatchFile(), QDir(programFolder).filePath("DEL.bat"));
+    const QString batchFile = QDir(programFolder).filePath("DEL.bat");
     const auto batch = SelfDeletionBatch(std::filesystem::canonical(OldProgram().toStdString()).string());
     ASSERT_TRUE(batch.has_value());
-    EXPECT_EQ(ReadAll(window.BatchFile()), QByteArray::fromStdString(*batch));
+    EXPECT_EQ(ReadAll(batchFile), QByteArray::fromStdString(*batch));
     ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
     EXPECT_EQ(ReadAll(target), QByteArray::fromStdString(release));
 

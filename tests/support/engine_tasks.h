@@ -22,11 +22,11 @@ inline ServerFaults Throttled(std::function<int64_t(int64_t)> rate) {
 inline DownloadTask MakeTask(const std::string& url, const std::string& path, int connections,
                              EventLog& log) {
     DownloadTask task;
-    task.Url = url;
-    task.SavePath = path;
-    task.Connections = connections;
-    task.StopWaitMs = 3000;
-    task.Callback = log.Callback();
+    task.url = url;
+    task.savePath = path;
+    task.connections = connections;
+    task.stopWaitMs = 3000;
+    task.callback = log.Callback();
     return task;
 }
 

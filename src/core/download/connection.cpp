@@ -17,14 +17,14 @@ constexpr long kMaxBufferBytes = 512 * 1024;  // libcurl's own ceiling
 constexpr long kBufferBudgetBytes = 4 << 20;
 
 long BufferBytes(const DownloadTask& options) {
-    const long share = kBufferBudgetBytes / std::max(1, options.Connections);
-    return std::clamp(std::min(static_cast<long>(options.ReadChunkBytes), share), kMinBufferBytes, kMaxBufferBytes);
+    const long share = kBufferBudgetBytes / std::max(1, options.connections);
+    return std::clamp(std::min(static_cast<long>(options.readChunkBytes), share), kMinBufferBytes, kMaxBufferBytes);
 }
 
 }  // namespace
 
 Connection::Connection(EngineTask& owner, const DownloadTask& options)
-    : retry(std::chrono::milliseconds(options.Timeouts[2])), owner_(owner), easy_(curl_easy_init()) {
+    : retry(std::chrono::milliseconds(options.timeouts[2])), owner_(owner), easy_(curl_easy_init()) {
     if (!easy_) return;
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, OnWrite);
@@ -42,13 +42,13 @@ Connection::Connection(EngineTask& owner, const DownloadTask& options)
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, kProgramUserAgent);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, BufferBytes(options));
-    if (options.Timeouts[0] > 0)
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.Timeouts[0]});
-    if (options.Timeouts[1] > 0) {
+    if (options.timeouts[0] > 0)
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.timeouts[0]});
+    if (options.timeouts[1] > 0) {
         // A connection that brings nothing for this long is dropped and retried.
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, (long{options.Timeouts[1]} + 999) / 1000));
+                         std::max(1L, (long{options.timeouts[1]} + 999) / 1000));
     }
 }
 

@@ -42,7 +42,7 @@ void DownloadEngine::GetTaskData(ResumeState& state) const {
         state.bytes = **snapshot;
 }
 
-void DownloadEngine::StopTask(ResumeState& state, int /*mode*/) {
+void DownloadEngine::StopTask(ResumeState& state) {
     if (!task_) return;
     const auto task = std::move(task_);
     task_.reset();
@@ -58,7 +58,7 @@ void DownloadEngine::StopTask(ResumeState& state, int /*mode*/) {
 void DownloadEngine::ResumeTask(const DownloadTask& task, const ResumeState& state) {
     Release();
     const std::string text =
-        state.bytes.empty() ? ReadControlFile(ControlFilePath(task.SavePath)) : state.bytes;
+        state.bytes.empty() ? ReadControlFile(ControlFilePath(task.savePath)) : state.bytes;
     task_ = StartOnEngine(task, ParseControl(text));
 }
 

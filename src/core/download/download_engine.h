@@ -9,7 +9,7 @@
 
 namespace lanyue {
 
-enum class CallbackKind : int32_t { SizeKnown = 3, Ended = 4 };
+enum class CallbackKind { SizeKnown, Ended };
 
 // What a window or the command line says when a download is refused because another task is
 // downloading the same file.
@@ -25,18 +25,17 @@ struct EngineEvent {
 };
 
 struct DownloadTask {
-    int32_t Mode = 4096;
-    std::string Url;
-    std::string SavePath;  // UTF-8 file-system path
-    int32_t Connections = 10;
-    std::array<int32_t, 3> Timeouts{5000, 5000, 10000};  // connect, idle read, whole stop/retry wait (ms)
-    int32_t StopWaitMs = 1000;
-    int32_t ReadChunkBytes = 10240;
-    std::function<void(const EngineEvent&)> Callback;
+    std::string url;
+    std::string savePath;  // UTF-8 file-system path
+    int32_t connections = 10;
+    std::array<int32_t, 3> timeouts{5000, 5000, 10000};  // connect, idle read, whole stop/retry wait (ms)
+    int32_t stopWaitMs = 1000;
+    int32_t readChunkBytes = 10240;
+    std::function<void(const EngineEvent&)> callback;
     // While the file downloads, the ranges on disk are recorded in the control file this often and
     // after this many new bytes, whichever comes first: a crash or a kill loses at most that much.
-    int32_t CheckpointMs = 3000;
-    int64_t CheckpointBytes = 32 << 20;
+    int32_t checkpointMs = 3000;
+    int64_t checkpointBytes = 32 << 20;
 };
 
 // Opaque bytes a stop hands back for a later resume (the control file is on disk too).
@@ -54,16 +53,16 @@ public:
     DownloadEngine(const DownloadEngine&) = delete;
     DownloadEngine& operator=(const DownloadEngine&) = delete;
 
-    // Starts afresh into the partial file beside SavePath (PartialFilePath), dropping a stale
-    // control file. The finished file takes SavePath's name in one rename; until then a file
+    // Starts afresh into the partial file beside savePath (PartialFilePath), dropping a stale
+    // control file. The finished file takes savePath's name in one rename; until then a file
     // already there stays as it is.
     void AddTask(const DownloadTask& task);
     void GetTaskData(ResumeState& state) const;
     // Leaves the partial file and its control file; no Ended event follows a stop or a release.
     // A process that ends without a stop leaves them too, with the control file of the last
     // checkpoint.
-    void StopTask(ResumeState& state, int mode = 2);
-    // Continues from `state`, or from the control file beside SavePath when `state` is empty
+    void StopTask(ResumeState& state);
+    // Continues from `state`, or from the control file beside savePath when `state` is empty
     // (FindResumableDownload tells whether there is one for the address); starts from zero when
     // neither fits the file on the server.
     void ResumeTask(const DownloadTask& task, const ResumeState& state);

@@ -38,27 +38,27 @@ bool Hopeless(CURLcode code) {
 }  // namespace
 
 EngineTask::EngineTask(CURLM* multi, DownloadTask options, std::optional<ControlData> resume)
-    : multi_(multi), options_(std::move(options)), resume_(std::move(resume)), file_(options_.SavePath) {
-    allowedConnections_ = std::clamp(options_.Connections, 1, kMaxConnections);
+    : multi_(multi), options_(std::move(options)), resume_(std::move(resume)), file_(options_.savePath) {
+    allowedConnections_ = std::clamp(options_.connections, 1, kMaxConnections);
 }
 
 EngineTask::~EngineTask() = default;
 
 void EngineTask::Start() {
     if (state_ != State::Idle) return;
-    if (const auto bad = CheckDownloadAddress(options_.Url); !bad.empty()) {
+    if (const auto bad = CheckDownloadAddress(options_.url); !bad.empty()) {
         Fail(bad);
         return;
     }
-    scheme_ = DownloadScheme(options_.Url);
+    scheme_ = DownloadScheme(options_.url);
     lastCheckpoint_ = EngineClock::now();
     Log(LogLevel::Info, "download " + std::string(resume_ ? "resumes " : "starts ") +
-                            LoggableAddress(options_.Url) + " into " + options_.SavePath + " with " +
+                            LoggableAddress(options_.url) + " into " + options_.savePath + " with " +
                             std::to_string(allowedConnections_) + " connections");
     if (resume_) {
         const auto& r = *resume_;
         // Without validators only the same address vouches that the bytes on disk belong to this file.
-        const bool sameSource = r.url == options_.Url || !r.etag.empty() || !r.lastModified.empty();
+        const bool sameSource = r.url == options_.url || !r.etag.empty() || !r.lastModified.empty();
         if (!r.acceptsRanges || r.length <= 0 || !sameSource || scheme_ == "ftp") resume_.reset();
     }
     if (resume_ && !file_.OpenForResume(resume_->length)) {
@@ -113,7 +113,7 @@ bool EngineTask::Launch(Connection& c) {
         const int64_t piece = c.pieces.Next();
         if (c.end - c.pos > piece + piece / 2) askEnd = c.pos + piece;
     }
-    return c.Begin(multi_, options_.Url, ranged, askEnd, c.probe && resume_ ? IfRangeValue() : std::string());
+    return c.Begin(multi_, options_.url, ranged, askEnd, c.probe && resume_ ? IfRangeValue() : std::string());
 }
 
 void EngineTask::NextPiece(Connection& c) {
@@ -136,7 +136,7 @@ AnswerVerdict EngineTask::CheckHead(Connection& c) {
         // new connection, so every connection asks for its whole range from now on. A server
         // that closes after several answers only limits them, and pieces go on.
         pieceRequests_ = false;
-        Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) +
+        Log(LogLevel::Info, "download " + LoggableAddress(options_.url) +
                                 ": the server does not keep connections open, ranges are asked for whole");
     }
     c.answersOnLink = fresh ? 1 : c.answersOnLink + 1;
@@ -176,7 +176,7 @@ AnswerVerdict EngineTask::CheckHead(Connection& c) {
 }
 
 AnswerVerdict EngineTask::SetUpFile(int64_t length, Connection& c) {
-    identity_.url = options_.Url;
+    identity_.url = options_.url;
     identity_.length = length;
     std::string error;
     if (length >= 0 && !file_.Reserve(length, error)) {
@@ -284,7 +284,7 @@ std::optional<ByteRange> EngineTask::TakeWork(Connection& taker) {
 }
 
 void EngineTask::Retry(Connection& c, std::string reason) {
-    Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) + " retries a connection: " + reason);
+    Log(LogLevel::Info, "download " + LoggableAddress(options_.url) + " retries a connection: " + reason);
     lastError_ = std::move(reason);
     c.follows = false;  // a failed attempt leaves no connection worth judging the server by
     const auto now = EngineClock::now();
@@ -371,8 +371,8 @@ void EngineTask::Spawn() {
 
 void EngineTask::Checkpoint(EngineClock::time_point now) {
     if (uncheckedBytes_ == 0) return;
-    const auto interval = std::chrono::milliseconds(std::max(options_.CheckpointMs, 1));
-    if (uncheckedBytes_ < options_.CheckpointBytes && now - lastCheckpoint_ < interval) return;
+    const auto interval = std::chrono::milliseconds(std::max(options_.checkpointMs, 1));
+    if (uncheckedBytes_ < options_.checkpointBytes && now - lastCheckpoint_ < interval) return;
     // The record is taken before the flush starts, so it claims only bytes the flush covers.
     // Without Range support or a length there is nothing a resume could use: the flush alone keeps
     // the final wait for the disk short.
@@ -406,7 +406,7 @@ void EngineTask::Finish() {
     state_ = State::Ended;
     ended_ = true;
     Log(LogLevel::Info,
-        "download complete " + LoggableAddress(options_.Url) + ": " + std::to_string(length) + " bytes");
+        "download complete " + LoggableAddress(options_.url) + ": " + std::to_string(length) + " bytes");
     if (!announced) Emit(CallbackKind::SizeKnown, length, false, {});
     Emit(CallbackKind::Ended, length, true, {});
 }
@@ -427,17 +427,17 @@ void EngineTask::Fail(std::string reason) {
     state_ = State::Ended;
     ended_ = true;
     if (reason.empty()) reason = "the download failed";
-    Log(LogLevel::Warn, "download " + LoggableAddress(options_.Url) + " ended without the whole file (" +
+    Log(LogLevel::Warn, "download " + LoggableAddress(options_.url) + " ended without the whole file (" +
                             std::to_string(kept) + " bytes kept): " + reason);
     Emit(CallbackKind::Ended, kept, false, reason);
 }
 
 void EngineTask::RefuseBusyFile() {
     // The other task's partial file and control file are its own: nothing here touches them.
-    const std::string reason = options_.SavePath + " is being downloaded by another task";
+    const std::string reason = options_.savePath + " is being downloaded by another task";
     state_ = State::Ended;
     ended_ = true;
-    Log(LogLevel::Warn, "download " + LoggableAddress(options_.Url) + " refused: " + reason);
+    Log(LogLevel::Warn, "download " + LoggableAddress(options_.url) + " refused: " + reason);
     Emit(CallbackKind::Ended, 0, false, reason, true);
 }
 
@@ -447,7 +447,7 @@ void EngineTask::Stop() {
     CancelAll();
     pending_.clear();
     KeepForResume(control);
-    Log(LogLevel::Info, "download " + LoggableAddress(options_.Url) + " stopped with " +
+    Log(LogLevel::Info, "download " + LoggableAddress(options_.url) + " stopped with " +
                             std::to_string(TotalSize(control.completed)) + " bytes kept");
     state_ = State::Stopped;
     ended_ = true;
@@ -465,11 +465,11 @@ ControlData EngineTask::BuildControl() const {
     if (state_ != State::Running) {
         if (resume_) return *resume_;
         ControlData unknown;
-        unknown.url = options_.Url;
+        unknown.url = options_.url;
         return unknown;
     }
     ControlData control = identity_;
-    control.url = options_.Url;
+    control.url = options_.url;
     control.completed.clear();
     if (control.acceptsRanges && control.length > 0) {
         control.completed = RangesMissing(RangesStillOpen(pending_, connections_), control.length);
@@ -510,8 +510,8 @@ void EngineTask::FireEvents() {
     if (events_.empty()) return;
     std::vector<EngineEvent> events;
     events.swap(events_);
-    if (detached_.load() || !options_.Callback) return;
-    for (const auto& e : events) options_.Callback(e);
+    if (detached_.load() || !options_.callback) return;
+    for (const auto& e : events) options_.callback(e);
 }
 
 }  // namespace lanyue

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] int64_t DoneLength() const { return ended_.load() ? 0 : done_.load(); }
     [[nodiscard]] int64_t TakeSpeed() { return speedBytes_.exchange(0); }
     void Detach() { detached_.store(true); }
-    [[nodiscard]] int StopWaitMs() const { return options_.StopWaitMs; }
+    [[nodiscard]] int StopWaitMs() const { return options_.stopWaitMs; }
     [[nodiscard]] std::string ResumeBytes() const;
 
 private:

@@ -1,7 +1,6 @@
 #include "core/stats/visit_ping.h"
 
 #include "core/config/endpoints.h"
-#include "core/text/read_url.h"
 
 namespace lanyue {
 
@@ -12,20 +11,16 @@ std::string VisitPingAddress(const std::string& counterHost, const std::string& 
     return host + "/count/count.asp?id=" + account + "&sx=" + sx + "&ys=" + ys;
 }
 
-void SendVisitPing(const std::string& account, const std::string& sx, const std::string& ys) {
-    (void)ReadUrl(VisitPingAddress(ActiveEndpoints().counter, account, sx, ys));
-}
-
-void SendVisitPing(VisitPingKind kind) {
-    const Endpoints& endpoints = ActiveEndpoints();
+std::string VisitPingAddress(VisitPingKind kind, const Endpoints& e) {
     switch (kind) {
         case VisitPingKind::ProgramStart:
-            return SendVisitPing(endpoints.startAccount, "2", "19");
+            return VisitPingAddress(e.counter, e.startAccount, "2", "19");
         case VisitPingKind::ArchiveToolInstaller:
-            return SendVisitPing(endpoints.installer1Account, "1", "43");
+            return VisitPingAddress(e.counter, e.installer1Account, "1", "43");
         case VisitPingKind::ImageViewerInstaller:
-            return SendVisitPing(endpoints.installer2Account, "1", "43");
+            return VisitPingAddress(e.counter, e.installer2Account, "1", "43");
     }
+    return {};
 }
 
 }  // namespace lanyue

@@ -20,7 +20,7 @@ void OpenSoftwareCentre(Host& host, AppState& state, QWidget* parent) {
 }
 
 void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const SoftwareMenuItem& item,
-                            const std::filesystem::path& downloadFolder, const DialogPresenter& presenter) {
+                            const std::filesystem::path& downloadFolder) {
     FixedFolderDownloadWindow* window = nullptr;
     switch (item.action) {
         case MenuAction::Message:
@@ -37,7 +37,7 @@ void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const 
     }
     // The download starts once the window is up.
     QTimer::singleShot(0, window, [window] { window->Open(); });
-    presenter(window);
+    host.RunModal(window, parent);
 }
 
 }  // namespace lanyue

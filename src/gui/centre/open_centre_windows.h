@@ -21,7 +21,6 @@ void OpenSoftwareCentre(Host& host, AppState& state, QWidget* parent);
 // What choosing an item of the main window's software menu does: an installer or the apk
 // window, or a message box.
 void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const SoftwareMenuItem& item,
-                            const std::filesystem::path& downloadFolder,
-                            const DialogPresenter& presenter = ModalPresenter());
+                            const std::filesystem::path& downloadFolder);
 
 }  // namespace lanyue

@@ -28,11 +28,7 @@ int NextNoticeLeft(int left, int width) {
 
 SoftwareCentreWindow::SoftwareCentreWindow(Host& host, AppState& state, std::filesystem::path downloadFolder,
                                            QWidget* parent)
-    : QDialog(parent),
-      host_(host),
-      state_(state),
-      downloadFolder_(std::move(downloadFolder)),
-      presenter_(ModalPresenter()) {
+    : QDialog(parent), host_(host), state_(state), downloadFolder_(std::move(downloadFolder)) {
     setObjectName("SoftwareCentreWindow");
     setWindowTitle(QStringLiteral("电脑必备软件"));
     setFixedSize(645, 436);
@@ -127,7 +123,7 @@ void SoftwareCentreWindow::EntryClicked(const SoftwareEntry& entry) {
     }
     // The download starts once the window is up.
     QTimer::singleShot(0, window, [window] { window->Open(); });
-    presenter_(window);
+    host_.RunModal(window, this);
 }
 
 }  // namespace lanyue

@@ -26,9 +26,6 @@ public:
     SoftwareCentreWindow(Host& host, AppState& state, std::filesystem::path downloadFolder,
                          QWidget* parent = nullptr);
 
-    // How the centre opens its download windows; modal by default.
-    void SetWindowPresenter(DialogPresenter presenter) { presenter_ = std::move(presenter); }
-
     [[nodiscard]] const SoftwareHandOff& HandOff() const { return handOff_; }
     [[nodiscard]] bool PageLoaded() const { return pageLoaded_; }
 
@@ -44,7 +41,6 @@ private:
     Host& host_;
     AppState& state_;
     std::filesystem::path downloadFolder_;
-    DialogPresenter presenter_;
     SoftwareHandOff handOff_;
     std::string pageText_;  // GB18030, kept while the window is open
     bool pageLoaded_ = false;

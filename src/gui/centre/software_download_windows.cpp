@@ -7,7 +7,6 @@
 
 #include "core/centre/fixed_targets.h"
 #include "core/config/endpoints.h"
-#include "core/download/share_link.h"
 
 namespace lanyue {
 namespace {
@@ -36,7 +35,7 @@ SessionDesign TestedSession() {
     return session;
 }
 
-FixedFolderDesign InstallerDesign(int item) {
+FixedFolderDesign InstallerDesign(int item, const FixedTarget& target) {
     static constexpr std::array<const char*, 4> kNames = {
         "InstallerDownloadWindow1", "InstallerDownloadWindow2", "InstallerDownloadWindow3",
         "InstallerDownloadWindow4"};
@@ -47,21 +46,8 @@ FixedFolderDesign InstallerDesign(int item) {
     design.size = {371, kHeights[index]};
     design.session = EndedSession();
     design.actsAfterClosing = true;
-    if (item == 1) design.ping = VisitPingKind::ArchiveToolInstaller;
-    if (item == 2) design.ping = VisitPingKind::ImageViewerInstaller;
+    design.ping = target.ping;
     return design;
-}
-
-FixedFolderDownloadWindow::Resolver ResolverOf(LinkMethod method) {
-    switch (method) {
-        case LinkMethod::Direct:
-            return {};
-        case LinkMethod::DownloadRequest:
-            return ResolveShareLink;
-        case LinkMethod::PageLink:
-            return ReadPageLink;
-    }
-    return {};
 }
 
 FixedTargetId InstallerTarget(int item) {
@@ -74,9 +60,10 @@ FixedTargetId InstallerTarget(int item) {
 
 InstallerDownloadWindow::InstallerDownloadWindow(Host& host, EngineRegistry& engines, int item,
                                                  const std::filesystem::path& downloadFolder)
-    : FixedFolderDownloadWindow(host, engines, InstallerDesign(item)) {
-    FixedTarget target = FixedTargetOf(InstallerTarget(item), ActiveEndpoints());
-    SetTarget(target.fileName, target.address, ResolverOf(target.method), downloadFolder);
+    : FixedFolderDownloadWindow(
+          host, engines, InstallerDesign(item, FixedTargetOf(InstallerTarget(item), ActiveEndpoints()))) {
+    const FixedTarget target = FixedTargetOf(InstallerTarget(item), ActiveEndpoints());
+    SetTarget(target.fileName, {target.address, target.method}, downloadFolder);
     // the same style the launcher sets when it opens
     if (item == 1)
         SetBeforeStart([] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); });
@@ -93,8 +80,8 @@ ApkDownloadWindow::ApkDownloadWindow(Host& host, EngineRegistry& engines,
           design.closingStopsTask = true;
           return design;
       }()) {
-    FixedTarget target = FixedTargetOf(FixedTargetId::Apk, ActiveEndpoints());
-    SetTarget(target.fileName, target.address, ResolverOf(target.method), downloadFolder);
+    const FixedTarget target = FixedTargetOf(FixedTargetId::Apk, ActiveEndpoints());
+    SetTarget(target.fileName, {target.address, target.method}, downloadFolder);
 }
 
 SharedSoftwareDownloadWindow::SharedSoftwareDownloadWindow(Host& host, EngineRegistry& engines,
@@ -110,7 +97,7 @@ SharedSoftwareDownloadWindow::SharedSoftwareDownloadWindow(Host& host, EngineReg
           design.finish = Finish::CompleteWindow;
           return design;
       }()) {
-    SetTarget(handOff.fileName, handOff.address, ResolveShareLink, downloadFolder);
+    SetTarget(handOff.fileName, {handOff.address, LinkMethod::DownloadRequest}, downloadFolder);
 }
 
 DirectSoftwareDownloadWindow::DirectSoftwareDownloadWindow(Host& host, EngineRegistry& engines,
@@ -125,7 +112,7 @@ DirectSoftwareDownloadWindow::DirectSoftwareDownloadWindow(Host& host, EngineReg
           design.actsAfterClosing = true;
           return design;
       }()) {
-    SetTarget(handOff.fileName, handOff.address, {}, downloadFolder);
+    SetTarget(handOff.fileName, {handOff.address, LinkMethod::Direct}, downloadFolder);
 }
 
 }  // namespace lanyue

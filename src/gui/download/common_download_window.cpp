@@ -6,6 +6,7 @@
 #include "gui/download/step_aside.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
+#include "gui/host/text_convert.h"
 
 namespace lanyue {
 
@@ -26,7 +27,7 @@ CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, Download
 
 void CommonDownloadWindow::Open() {
     for (QWidget* window : WindowsThatStepAside()) window->hide();
-    SetTarget(request_.url, false);
+    SetTarget({FromQString(request_.url), LinkMethod::Direct});
     SetDialogDefaults(request_.fileName, request_.filter, request_.defaultSuffix);
     Start();
 }
@@ -39,10 +40,8 @@ void CommonDownloadWindow::Completed() {
 
     Host& host = host_;
     AppState& state = state_;
-    CompletionPresenter presenter = presenter_;
     const DownloadRequest request = request_;
     auto* done = new DownloadCompleteWindow(host, path, folder);
-    done->setAttribute(Qt::WA_DeleteOnClose);
     FollowNotificationTo(done);
     // This window is gone from here on; only copies are used.
     close();
@@ -50,11 +49,7 @@ void CommonDownloadWindow::Completed() {
     // A package that does not match its MD5 is offered again, as a new window for the same request.
     done->CheckPackage(request.url,
                        [&host, &state, request] { OpenCommonDownloadWindow(host, state, request); });
-    if (presenter) {
-        presenter(done);
-    } else {
-        done->exec();
-    }
+    host.RunModal(done, nullptr);
 }
 
 void CommonDownloadWindow::Closing() {

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include "gui/download/open_common_download_window.h"
 #include "gui/download/save_dialog_download_window.h"
 #include "gui/host/app_state.h"
 
 namespace lanyue {
-
-class DownloadCompleteWindow;
 
 // "正在下载": downloads the package handed off on the main window into a file the user
 // chooses, then offers to open the result.
@@ -20,16 +16,11 @@ public:
     // Created: hides the windows that step aside for downloads, starts on the request.
     void Open() override;
 
-    // The completion window is opened modally by default; tests may show it their way.
-    using CompletionPresenter = std::function<void(DownloadCompleteWindow*)>;
-    void SetCompletionPresenter(CompletionPresenter presenter) { presenter_ = std::move(presenter); }
-
 protected:
     void Completed() override;
     void Closing() override;
 
 private:
-    CompletionPresenter presenter_;
     DownloadRequest request_;  // what this window was opened for
 };
 

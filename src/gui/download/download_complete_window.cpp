@@ -44,8 +44,6 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
          ControlFlag::Hidden},
     };
     const FormControls form = BuildForm(this, controls);
-    openFile_ = form.Get<QPushButton>("按钮1");
-    openFolder_ = form.Get<QPushButton>("按钮2");
     digestLabel_ = form.Get<QLabel>("digestLabel");
     digestLabel_->setWordWrap(true);
     digestLabel_->setAlignment(Qt::AlignCenter);
@@ -57,8 +55,10 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
         close();  // this window is gone from here on
         if (opener) opener(path);
     });
-    connect(openFile_, &QPushButton::clicked, this, [&host, filePath] { host.OpenFile(filePath); });
-    connect(openFolder_, &QPushButton::clicked, this, [&host, folder] { host.OpenFile(folder); });
+    connect(form.Get<QPushButton>("按钮1"), &QPushButton::clicked, this,
+            [&host, filePath] { host.OpenFile(filePath); });
+    connect(form.Get<QPushButton>("按钮2"), &QPushButton::clicked, this,
+            [&host, folder] { host.OpenFile(folder); });
 }
 
 DownloadCompleteWindow::~DownloadCompleteWindow() {

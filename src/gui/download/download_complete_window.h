@@ -31,18 +31,10 @@ public:
     // without one changes nothing. On a mismatch the window offers `downloadAgain`.
     void CheckPackage(const QString& address, std::function<void()> downloadAgain);
 
-    [[nodiscard]] QPushButton* OpenFileButton() const { return openFile_; }
-    [[nodiscard]] QPushButton* OpenFolderButton() const { return openFolder_; }
-    [[nodiscard]] QLabel* DigestLabel() const { return digestLabel_; }
-    [[nodiscard]] QPushButton* DownloadAgainButton() const { return downloadAgain_; }
-    [[nodiscard]] QPushButton* FlashButton() const { return flash_; }
-
 private:
     void OfferFlash(bool belowDigest);
 
     QString filePath_;
-    QPushButton* openFile_ = nullptr;
-    QPushButton* openFolder_ = nullptr;
     QLabel* digestLabel_ = nullptr;
     QPushButton* downloadAgain_ = nullptr;
     QPushButton* flash_ = nullptr;

@@ -37,7 +37,7 @@ DownloadSession::~DownloadSession() {
     link_->Detach();
     // The engine outlives the window: a task of a window destroyed without closing ends here.
     if (phase_ != Phase::Closed && phase_ != Phase::Completed) StopTask();
-    task_.Callback = nullptr;  // the record stays in the registry; its callback was ours
+    task_.callback = nullptr;  // the record stays in the registry; its callback was ours
 }
 
 int64_t DownloadSession::AnnouncedSize() const {
@@ -47,9 +47,9 @@ int64_t DownloadSession::AnnouncedSize() const {
 void DownloadSession::Start(const QString& url, const QString& savePath, bool fromDisk) {
     if (phase_ == Phase::Downloading || phase_ == Phase::Paused) StopTask();
     task_ = DownloadTask{};
-    task_.Url = url.toStdString();
-    task_.SavePath = savePath.toStdString();
-    task_.Connections = design_.connections;
+    task_.url = url.toStdString();
+    task_.savePath = savePath.toStdString();
+    task_.connections = design_.connections;
     link_->ResetTotalSize();
     engineComplete_ = false;
     resumeState_ = ResumeState{};  // empty: the engine reads the control file beside the partial file
@@ -63,7 +63,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath, bool fr
 void DownloadSession::SubmitTask(bool resume) {
     ++generation_;
     endedDone_ = -1;
-    task_.Callback = link_->CallbackFor(generation_);
+    task_.callback = link_->CallbackFor(generation_);
     phase_ = Phase::Downloading;
     if (resume) {
         engine_.ResumeTask(task_, resumeState_);
@@ -74,7 +74,7 @@ void DownloadSession::SubmitTask(bool resume) {
 
 void DownloadSession::StopTask() {
     engine_.GetTaskData(resumeState_);
-    engine_.StopTask(resumeState_, 2);
+    engine_.StopTask(resumeState_);
 }
 
 void DownloadSession::StopProgressTimers() {
@@ -107,11 +107,11 @@ void DownloadSession::Resume() {
 }
 
 void DownloadSession::DiscardEmptyPartial() {
-    if (task_.SavePath.empty() || engineComplete_) return;
+    if (task_.savePath.empty() || engineComplete_) return;
     // A resume has nothing to continue from a partial file without a byte: none is left behind.
-    if (FindResumableDownload(task_.SavePath, task_.Url)) return;
-    std::remove(PartialFilePath(task_.SavePath).c_str());
-    RemoveControlFile(ControlFilePath(task_.SavePath));
+    if (FindResumableDownload(task_.savePath, task_.url)) return;
+    std::remove(PartialFilePath(task_.savePath).c_str());
+    RemoveControlFile(ControlFilePath(task_.savePath));
 }
 
 void DownloadSession::Stop() {

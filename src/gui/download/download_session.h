@@ -65,7 +65,7 @@ public:
     [[nodiscard]] Phase CurrentPhase() const { return phase_; }
     // The engine has reported the whole file (the completion may still wait for its test).
     [[nodiscard]] bool HasWholeFile() const { return engineComplete_ || phase_ == Phase::Completed; }
-    [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.SavePath); }
+    [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.savePath); }
     [[nodiscard]] const SessionDesign& Design() const { return design_; }
     // The length the engine announced for the current task; 0 before any report.
     [[nodiscard]] int64_t AnnouncedSize() const;

@@ -9,21 +9,17 @@
 #include <string>
 
 #include "core/stats/visit_ping.h"
+#include "gui/download/download_controls.h"
 #include "gui/download/download_session.h"
-#include "gui/download/question_hold.h"
+#include "gui/download/download_target.h"
 
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace lanyue {
 
 class Host;
 class EngineRegistry;
-
-// Opens a modal window; tests present it their way.
-using DialogPresenter = std::function<void(QDialog* dialog)>;
-[[nodiscard]] DialogPresenter ModalPresenter();
 
 // What the small download windows that save under a fixed name without asking differ in.
 struct FixedFolderDesign {
@@ -41,28 +37,22 @@ struct FixedFolderDesign {
     std::optional<VisitPingKind> ping;  // sent once, when the percentage first shows
 };
 
-// The common body of the fixed-folder download windows: delete any file at the save path, find
-// the address (off the UI thread where it is a share page), download into
-// <download folder>/Lanyue/<bare name>, and on completion open the file or hand it over.
+// The common body of the fixed-folder download windows: find the address (off the UI thread
+// where it is a share page), download into <download folder>/Lanyue/<bare name>, and on
+// completion open the file or hand it over.
 class FixedFolderDownloadWindow : public QDialog {
     Q_OBJECT
 public:
-    // Turns the target's address into the file's address; runs on a worker, with copies only.
-    using Resolver = std::function<std::string(const std::string& address)>;
-
     static const QString kLoadFailedText;  // the software page gave no file name
 
     FixedFolderDownloadWindow(Host& host, EngineRegistry& engines, FixedFolderDesign design);
     ~FixedFolderDownloadWindow() override;
 
-    // The file name (GB18030, as the page or the configuration gives it) and the address; an
-    // empty resolver means the address is the file.
-    void SetTarget(std::string gbFileName, std::string address, Resolver resolver,
-                   std::filesystem::path downloadFolder);
+    // The file name (GB18030, as the page or the configuration gives it) and what to fetch.
+    void SetTarget(std::string gbFileName, DownloadTarget target, std::filesystem::path downloadFolder);
     // Where the completion window's buttons lead, and who hears of the saved path.
     void SetCompletionFolder(QString folder) { completionFolder_ = std::move(folder); }
     void SetSavedPathSink(std::function<void(const QString&)> sink) { savedPathSink_ = std::move(sink); }
-    void SetCompletionPresenter(DialogPresenter presenter) { completionPresenter_ = std::move(presenter); }
     // Runs right before the first step of the download (the visual-style switch of one installer).
     void SetBeforeStart(std::function<void()> step) { beforeStart_ = std::move(step); }
 
@@ -73,13 +63,10 @@ public:
     [[nodiscard]] QString SavePath() const { return savePath_; }
     [[nodiscard]] const FixedFolderDesign& Design() const { return design_; }
     // Closed while its task goes on: the window lives on unseen until the task ends.
-    [[nodiscard]] bool Detached() const { return detached_; }
+    [[nodiscard]] bool Detached() const { return controls_->LeftRunning(); }
 
-    // Handlers: 时钟7, and the buttons of the windows that have them.
+    // Handler of 时钟7.
     void DelayedStartTick();
-    void Pause();
-    void Resume();
-    void Stop();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,33 +78,23 @@ private:
     void AddTask(const QString& url);
     void FirstProgress(const QString& percentage);
     void Completed();
-    void Failed();
-    void Finish();
 
     Host& host_;
     FixedFolderDesign design_;
-    QuestionHold hold_;  // the download's end waits for the window's open question
     DownloadSession* session_;
+    DownloadControls* controls_ = nullptr;
     std::string gbFileName_;
-    std::string address_;
-    Resolver resolver_;
+    DownloadTarget target_;
     std::filesystem::path downloadFolder_;
     QString savePath_;
     QString completionFolder_;
     std::function<void(const QString&)> savedPathSink_;
-    DialogPresenter completionPresenter_;
     std::function<void()> beforeStart_;
     bool progressSeen_ = false;
-    bool detached_ = false;
     bool closing_ = false;
 
-    QLabel* sizeLabel_ = nullptr;    // 标签1
-    QLabel* statusLabel_ = nullptr;  // 标签5
-    QPushButton* pauseButton_ = nullptr;
-    QPushButton* resumeButton_ = nullptr;
-    QTimer* startTimer_ = nullptr;     // 时钟7
-    QTimer* blinkOffTimer_ = nullptr;  // 时钟3
-    QTimer* blinkOnTimer_ = nullptr;   // 时钟4
+    QLabel* sizeLabel_ = nullptr;   // 标签1
+    QTimer* startTimer_ = nullptr;  // 时钟7
 };
 
 }  // namespace lanyue

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QWindow>
 
 #include "gui/download/common_download_window.h"
+#include "gui/host/run_modal.h"
 
 namespace lanyue {
 
@@ -16,10 +16,8 @@ CommonDownloadWindow* OpenCommonDownloadWindow(Host& host, AppState& state, cons
     window->Open();
     // A modal model window that stays in view (the 红米 ones) must not block its download window.
     QWidget* modal = QApplication::activeModalWidget();
-    if (guard && window->isVisible() && modal != nullptr && modal != window &&
-        modal->windowHandle() != nullptr) {
-        window->windowHandle()->setTransientParent(modal->windowHandle());
-    }
+    if (guard && window->isVisible() && modal != nullptr && modal != window)
+        SetTransientParent(window, modal);
     return window;
 }
 

@@ -1,7 +1,6 @@
 #include "gui/download/save_dialog_download_window.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 
 #include "core/download/partial_download.h"
 #include "core/download/share_link.h"
+#include "gui/download/download_controls.h"
 #include "gui/download/progress_display.h"
 #include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
@@ -32,22 +32,11 @@ SaveDialogDownloadWindow::SaveDialogDownloadWindow(Host& host, AppState& state, 
     setWindowTitle(design_.caption);
     setFixedSize(design_.size);
     BuildControls();
-    BindProgressDisplay(*session_, this);
-    connect(session_, &DownloadSession::completed, this, &SaveDialogDownloadWindow::SessionCompleted);
-    connect(session_, &DownloadSession::failed, this, &SaveDialogDownloadWindow::Failed);
-    blinkOffTimer_ = AddFormTimer(this, "时钟3", design_.blink ? 100 : 0);
-    blinkOnTimer_ = AddFormTimer(this, "时钟4", 0);
-    connect(blinkOffTimer_, &QTimer::timeout, this, &SaveDialogDownloadWindow::BlinkOff);
-    connect(blinkOnTimer_, &QTimer::timeout, this, &SaveDialogDownloadWindow::BlinkOn);
+    BindProgressDisplay(*session_, this, ProgressSlots::All(session_->Design()));
 }
 
 SaveDialogDownloadWindow::~SaveDialogDownloadWindow() {
     host_.RemoveTrayIcon(this);
-}
-
-void SaveDialogDownloadWindow::SetTarget(const QString& address, bool sharePage) {
-    address_ = address;
-    sharePage_ = sharePage;
 }
 
 void SaveDialogDownloadWindow::SetDialogDefaults(const QString& fileName, const QString& filter,
@@ -63,43 +52,32 @@ void SaveDialogDownloadWindow::Open() {
 }
 
 void SaveDialogDownloadWindow::Start() {
-    if (resolving_) return;
-    QuestionHold::Open asking(hold_);
+    if (controls_->Resolving()) return;
+    QuestionHold::Open asking(controls_->Hold());
     if (pathEdit_->text() == Placeholder()) {
         host_.MessageBox(this, QStringLiteral("请选择保存位置!"), MessageFlags::Ok, QString());
         ChooseLocation();
         return;
     }
     startButton_->hide();
-    pauseButton_->setEnabled(true);
-    resumeButton_->setEnabled(false);
-    statusLabel_->setToolTip(QString());
-    statusLabel_->setText(QStringLiteral("状态：下载中"));
-    if (design_.blink && !blinkOffTimer_->isActive() && !blinkOnTimer_->isActive())
-        blinkOffTimer_->start(100);
+    controls_->Starting();
     const QString path = pathEdit_->text();
-    if (!sharePage_) {
-        host_.ProcessEvents();
-        BeginTask(address_, path);
-        return;
+    if (target_.NeedsResolving()) {
+        // The share service is asked off the UI thread; the window stays usable meanwhile.
+        controls_->SetResolving(true);
+        session_->HoldTexts();
+        sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
     }
-    // The share service is asked off the UI thread; the window stays usable meanwhile.
-    resolving_ = true;
-    session_->HoldTexts();
-    sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
-    const std::string share = FromQString(address_);
-    ReadInBackground<std::string>(
-        this, [share] { return ResolveShareLink(share); },
-        [this, path](std::string link) {
-            resolving_ = false;
-            if (closed_) return;
-            host_.ProcessEvents();
-            BeginTask(ToQString(link), path);
-        });
+    ResolveTargetThen(this, target_, [this, path](const QString& url) {
+        controls_->SetResolving(false);
+        if (closed_) return;
+        host_.ProcessEvents();
+        BeginTask(url, path);
+    });
 }
 
 void SaveDialogDownloadWindow::BeginTask(const QString& url, const QString& path) {
-    QuestionHold::Open asking(hold_);
+    QuestionHold::Open asking(controls_->Hold());
     // A partial download of this very address at the chosen path (left by a stop, a crash or an
     // earlier run) may be continued; one of another address is never touched.
     bool fromDisk = false;
@@ -140,7 +118,7 @@ bool SaveDialogDownloadWindow::ConfirmCancel() {
 }
 
 void SaveDialogDownloadWindow::ChooseLocation() {
-    QuestionHold::Open asking(hold_);
+    QuestionHold::Open asking(controls_->Hold());
     for (;;) {
         const QString path = AskSavePath();
         if (IsDrivePath(path)) {
@@ -159,7 +137,7 @@ void SaveDialogDownloadWindow::ChooseLocation() {
 }
 
 void SaveDialogDownloadWindow::Browse() {
-    QuestionHold::Open asking(hold_);
+    QuestionHold::Open asking(controls_->Hold());
     const QString path = AskSavePath();
     if (IsDrivePath(path)) {
         pathEdit_->setText(path);
@@ -173,44 +151,8 @@ void SaveDialogDownloadWindow::Browse() {
     ChooseLocation();
 }
 
-void SaveDialogDownloadWindow::Pause() {
-    if (!design_.controlsWork || resolving_) return;
-    session_->Pause();
-    pauseButton_->setEnabled(false);
-    resumeButton_->setEnabled(true);
-    statusLabel_->setText(QStringLiteral("状态：已暂停"));
-}
-
-void SaveDialogDownloadWindow::Resume() {
-    if (!design_.controlsWork || resolving_) return;
-    pauseButton_->setEnabled(true);
-    resumeButton_->setEnabled(false);
-    statusLabel_->setText(QStringLiteral("状态：下载中"));
-    session_->Resume();
-}
-
-void SaveDialogDownloadWindow::Stop() {
-    if (!design_.controlsWork) return;
-    QuestionHold::Open asking(hold_);
-    const Answer answer = host_.MessageBox(this, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
-                                           QStringLiteral("警告"));
-    if (session_->HasWholeFile()) {
-        // It finished while the question was open: nothing is stopped, the completion follows.
-        if (answer == Answer::Yes) {
-            host_.MessageBox(this, QString::fromUtf8(kNothingToStopText), MessageFlags::Information,
-                             QStringLiteral("提示"));
-        }
-        return;
-    }
-    if (answer != Answer::Yes) return;
-    session_->Stop();
-    StopBlink();
-    statusLabel_->setText(QStringLiteral("已暂停"));
-    close();
-}
-
 void SaveDialogDownloadWindow::MinimiseToTray() {
-    QuestionHold::Open asking(hold_);  // the slide notice lets events run
+    QuestionHold::Open asking(controls_->Hold());  // the slide notice lets events run
     // Without a tray there would be no way back to a hidden window: it stays minimised.
     if (!host_.TrayAvailable()) {
         showMinimized();
@@ -222,24 +164,6 @@ void SaveDialogDownloadWindow::MinimiseToTray() {
     hide();
     host_.SlideNotice(QStringLiteral("最小化托盘下载中"), 2000, SlideClose::Shrink);
     host_.ShowBalloon(this, QStringLiteral("已最小化到系统托盘"));
-}
-
-void SaveDialogDownloadWindow::BlinkOff() {
-    statusLabel_->hide();
-    blinkOffTimer_->stop();
-    blinkOnTimer_->start(100);
-}
-
-void SaveDialogDownloadWindow::BlinkOn() {
-    statusLabel_->show();
-    blinkOnTimer_->stop();
-    blinkOffTimer_->start(100);
-}
-
-void SaveDialogDownloadWindow::StopBlink() {
-    blinkOffTimer_->stop();
-    blinkOnTimer_->stop();
-    statusLabel_->show();
 }
 
 void SaveDialogDownloadWindow::NotifyIfAway(const QString& text) {
@@ -255,74 +179,24 @@ void SaveDialogDownloadWindow::NotifyIfAway(const QString& text) {
     });
 }
 
-void SaveDialogDownloadWindow::SessionCompleted() {
-    if (hold_.Asking()) {
-        hold_.RunOrHold([this] { SessionCompleted(); });
-        return;
-    }
-    // Before Completed: a completion window it opens may wait for the user.
-    NotifyIfAway(QStringLiteral("下载完成："));
-    if (leftRunning_) {
-        // Closed while downloading: only a window that waits for the engine's end still acts.
-        if (design_.session.completion == SessionDesign::Completion::Ended) Completed();
-        deleteLater();
-        return;
-    }
-    Completed();
-}
-
 void SaveDialogDownloadWindow::OpenSavedFileAndClose() {
     host_.OpenFile(session_->SavePath());
     close();
 }
 
-void SaveDialogDownloadWindow::Failed(const QString& reason) {
-    if (hold_.Asking()) {
-        hold_.RunOrHold([this, reason] { Failed(reason); });
-        return;
-    }
-    NotifyIfAway(QStringLiteral("下载失败："));
-    if (leftRunning_) {
-        deleteLater();
-        return;
-    }
-    // A failure ends the download like a stop; the reason stays readable on the status line,
-    // and the start button is back for another try.
-    StopBlink();
-    statusLabel_->setText(QStringLiteral("状态：下载失败"));
-    SetPlainToolTip(statusLabel_, reason);
-    pauseButton_->setEnabled(false);
-    resumeButton_->setEnabled(false);
-    startButton_->show();
-}
-
 void SaveDialogDownloadWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     host_.RemoveTrayIcon(this);
-    const bool running = !resolving_ && session_->CurrentPhase() == Phase::Downloading;
-    if (!design_.stopsOnClose && running) {
-        leftRunning_ = true;
-        setAttribute(Qt::WA_DeleteOnClose, false);  // kept, hidden, until the download ends
-    } else {
-        session_->End();
-    }
+    controls_->Closing();
     Closing();
     emit windowClosed();
     QWidget::closeEvent(event);
 }
 
-void RunSaveDialogWindow(SaveDialogDownloadWindow* window) {
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::ApplicationModal);
-    QPointer<SaveDialogDownloadWindow> guard(window);
-    window->show();
-    window->Open();
-    if (guard.isNull() || guard->IsClosed()) return;
-    // Not a dialog's exec: hiding to the tray must not end the wait, only closing does.
-    QEventLoop loop;
-    QObject::connect(window, &SaveDialogDownloadWindow::windowClosed, &loop, &QEventLoop::quit);
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+void RunSaveDialogWindow(Host& host, SaveDialogDownloadWindow* window, QWidget* over) {
+    // It asks where to save once it is up.
+    QTimer::singleShot(0, window, [window] { window->Open(); });
+    host.RunModal(window, over);
 }
 
 }  // namespace lanyue

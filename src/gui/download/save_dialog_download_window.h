@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "gui/download/download_controls.h"
 #include "gui/download/download_session.h"
-#include "gui/download/question_hold.h"
+#include "gui/download/download_target.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 namespace lanyue {
 
@@ -28,9 +28,7 @@ struct SaveDialogDesign {
     QSize size{560, 216};
     bool compact = false;  // the smaller form of the fixed-target windows
     SessionDesign session;
-    bool blink = true;              // the status label blinks until a stop
-    bool controlsWork = true;       // pause, resume and stop act; otherwise they are shown only
-    bool stopsOnClose = true;       // otherwise a running download goes on after the window has gone
+    ControlsDesign controls;        // a window left running acts at its end only if it completes on it
     bool startsAfterChoice = true;  // a path chosen when Start found none starts the download at once
     QString folderKind;             // the save dialog reopens where this kind was last saved; empty: never
 };
@@ -54,25 +52,18 @@ public:
     // Closed by the user or by its own end; a download that goes on may keep it alive hidden.
     [[nodiscard]] bool IsClosed() const { return closed_; }
 
-    // Button handlers.
+    // Button handlers; pause, resume and stop are the controls'.
     void Start();
     void ChooseLocation();
     void Browse();
-    void Pause();
-    void Resume();
-    void Stop();
     void MinimiseToTray();
-
-    // Timer handlers of the status blink (时钟3, 时钟4); the others belong to the session.
-    void BlinkOff();
-    void BlinkOn();
 
 signals:
     void windowClosed();
 
 protected:
-    // The file to fetch: a direct address, or a share page resolved when the download starts.
-    void SetTarget(const QString& address, bool sharePage);
+    // The file to fetch; a share page is resolved when the download starts.
+    void SetTarget(DownloadTarget target) { target_ = std::move(target); }
     void SetDialogDefaults(const QString& fileName, const QString& filter, const QString& suffix);
     // The default name offered each time the dialog opens.
     [[nodiscard]] virtual QString DialogFileName() const { return dialogFileName_; }
@@ -92,6 +83,7 @@ protected:
     Host& host_;
     AppState& state_;
     DownloadSession* session_;
+    DownloadControls* controls_ = nullptr;
 
     QLabel* statusLabel_ = nullptr;  // 标签5
     QLabel* sizeLabel_ = nullptr;    // 标签1
@@ -107,22 +99,15 @@ private:
     [[nodiscard]] QString AskSavePath();
     [[nodiscard]] bool ConfirmCancel();
     void BeginTask(const QString& url, const QString& path);
-    void SessionCompleted();
-    void Failed(const QString& reason);
-    void StopBlink();
     // Tells the desktop how the download ended when the user is looking elsewhere.
     void NotifyIfAway(const QString& text);
 
     SaveDialogDesign design_;
-    QuestionHold hold_;  // the download's end waits for the window's open question
-    QString address_;
-    bool sharePage_ = false;
+    DownloadTarget target_;
     QString dialogFileName_;
     QString dialogFilter_;
     QString dialogSuffix_;
-    bool resolving_ = false;
     bool closed_ = false;
-    bool leftRunning_ = false;    // closed while its download goes on
     QElapsedTimer startClicked_;  // since the last click on 开始下载
 
     // Shared with the notifications' click handlers, which may outlive the window.
@@ -132,12 +117,11 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* resumeButton_ = nullptr;
-    QTimer* blinkOffTimer_ = nullptr;
-    QTimer* blinkOnTimer_ = nullptr;
 };
 
-// Shows `window` modally, runs its Open and returns once it has closed. The window deletes
-// itself when closed, or when a download it left running ends.
-void RunSaveDialogWindow(SaveDialogDownloadWindow* window);
+// Shows `window` modally through the host, above `over` when given, runs its Open and returns
+// once it has closed. The window deletes itself when closed, or when a download it left running
+// ends.
+void RunSaveDialogWindow(Host& host, SaveDialogDownloadWindow* window, QWidget* over);
 
 }  // namespace lanyue

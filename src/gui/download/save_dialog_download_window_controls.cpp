@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "gui/download/download_controls.h"
 #include "gui/download/download_pictures.h"
 #include "gui/download/save_dialog_download_window.h"
 #include "gui/widgets/form.h"
@@ -72,7 +73,6 @@ void SaveDialogDownloadWindow::BuildControls() {
     startButton_ = form.Get<QPushButton>("按钮1");
     pauseButton_ = form.Get<QPushButton>("按钮2");
     resumeButton_ = form.Get<QPushButton>("按钮3");
-    resumeButton_->setEnabled(false);
     auto* trayButton = form.Get<QToolButton>("图形按钮1");
     auto* stopPicture = form.Get<QToolButton>("图形按钮2");
     for (auto [button, picture] :
@@ -81,16 +81,28 @@ void SaveDialogDownloadWindow::BuildControls() {
         button->setIconSize(picture->size());
     }
 
+    ControlBindings bindings;
+    bindings.status = statusLabel_;
+    bindings.pause = pauseButton_;
+    bindings.resume = resumeButton_;
+    ControlsDesign behaviour = design_.controls;
+    // Left running, only a window that completes on the engine's end report still acts.
+    behaviour.actsAfterClosing = design_.session.completion == SessionDesign::Completion::Ended;
+    controls_ = new DownloadControls(host_, *session_, behaviour, this, bindings);
+    controls_->ending = [this](bool complete) {
+        NotifyIfAway(complete ? QStringLiteral("下载完成：") : QStringLiteral("下载失败："));
+    };
+    controls_->completed = [this] { Completed(); };
+    controls_->failureShown = [this] { startButton_->show(); };  // back for another try
+
     connect(form.Get<QLabel>("超级链接框1"), &QLabel::linkActivated, this, [this] { Browse(); });
     connect(startButton_, &QPushButton::clicked, this, [this] {
         startClicked_.start();
         Start();
     });
-    connect(pauseButton_, &QPushButton::clicked, this, [this] { Pause(); });
     pauseButton_->installEventFilter(this);
-    connect(resumeButton_, &QPushButton::clicked, this, [this] { Resume(); });
-    connect(form.Get<QPushButton>("按钮4"), &QPushButton::clicked, this, [this] { Stop(); });
-    connect(stopPicture, &QToolButton::clicked, this, [this] { Stop(); });
+    connect(form.Get<QPushButton>("按钮4"), &QPushButton::clicked, this, [this] { controls_->Stop(); });
+    connect(stopPicture, &QToolButton::clicked, this, [this] { controls_->Stop(); });
     connect(trayButton, &QToolButton::clicked, this, [this] { MinimiseToTray(); });
 }
 

@@ -17,6 +17,7 @@
 
 #include "gui/host/dialog_mapping.h"
 #include "gui/host/process_list.h"
+#include "gui/host/run_modal.h"
 #include "gui/host/slide_notice.h"
 
 namespace lanyue {
@@ -188,6 +189,10 @@ void QtHost::RunHidden(const QString& program, const QStringList& arguments) {
 
 void QtHost::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void QtHost::RunModal(QWidget* window, QWidget* over) {
+    lanyue::RunModal(window, over);
 }
 
 QStringList QtHost::ProcessNames() const {

@@ -37,6 +37,7 @@ public:
     void OpenFile(const QString& path) override;
     void RunHidden(const QString& program, const QStringList& arguments) override;
     void ProcessEvents() override;
+    void RunModal(QWidget* window, QWidget* over) override;
 
     QStringList ProcessNames() const override;
     QString OwnFileName() const override;

@@ -115,7 +115,7 @@ void MainWindow::CoverTimerTick() {
     coverTimer_->stop();
     // Nothing waits for the counter's reply, so the ping runs beside the window.
     const Endpoints& endpoints = ActiveEndpoints();
-    std::string address = VisitPingAddress(endpoints.counter, endpoints.startAccount, "2", "19");
+    std::string address = VisitPingAddress(VisitPingKind::ProgramStart, endpoints);
     RunInBackground([address] { (void)ReadUrl(address); });
     coverPicture_->hide();
     coverStrip_->hide();

@@ -6,9 +6,7 @@
 #include <QTimer>
 
 #include "core/config/endpoints.h"
-#include "core/text/cutters.h"
-#include "core/text/gbk.h"
-#include "core/text/web_access.h"
+#include "core/download/share_size.h"
 #include "gui/host/host.h"
 #include "gui/host/page_reader.h"
 #include "gui/host/text_convert.h"
@@ -45,6 +43,8 @@ AssistantDownloadWindow::AssistantDownloadWindow(Host& host, AppState& state, QW
     connect(session_, &DownloadSession::speedTextChanged, speedHelper_, [this](const QString& text) {
         speedHelper_->setText(text.startsWith(kSpeedPrefix) ? text.mid(kSpeedPrefix.size()) : text);
     });
+    connect(session_, &DownloadSession::percentageChanged, this,
+            [this](const QString& text) { percentage_ = text; });
     captionTimer_ = AddFormTimer(this, "时钟7", 0);
     connect(captionTimer_, &QTimer::timeout, this, &AssistantDownloadWindow::CaptionTick);
 }
@@ -52,11 +52,7 @@ AssistantDownloadWindow::AssistantDownloadWindow(Host& host, AppState& state, QW
 void AssistantDownloadWindow::Open() {
     const std::string share = FixedTargetOf(FixedTargetId::Assistant, ActiveEndpoints()).address;
     ReadInBackground<std::string>(
-        this,
-        [share] {
-            return TextBetween(FetchPageText(share), Gbk("小米助手1.0.4.5311.exe.zip "),
-                               Gbk(" 分享者:rvbenoc"));
-        },
+        this, [share] { return ReadShareListedSize(share); },
         [this](std::string size) {
             shareSizeLabel_->setText(ToQString(size));
             Start();
@@ -75,8 +71,7 @@ void AssistantDownloadWindow::CaptionTick() {
         return;
     }
     const QString speed = speedHelper_->text();
-    const QString percentage = findChild<QLabel*>(QStringLiteral("透明标签1"))->text();
-    const QString caption = speed.left(speed.indexOf(u'秒')) + QStringLiteral("秒   ") + percentage;
+    const QString caption = speed.left(speed.indexOf(u'秒')) + QStringLiteral("秒   ") + percentage_;
     if (caption != windowTitle()) setWindowTitle(caption);
 }
 

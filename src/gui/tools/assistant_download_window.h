@@ -33,6 +33,7 @@ private:
     QLabel* speedHelper_;        // 标签11
     QCheckBox* minimiseOption_;  // 选择框1, "最小化下载"
     QTimer* captionTimer_;       // 时钟7
+    QString percentage_;         // the session's last, for the caption
 };
 
 }  // namespace lanyue

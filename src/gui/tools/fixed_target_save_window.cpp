@@ -1,7 +1,5 @@
 #include "gui/tools/fixed_target_save_window.h"
 
-#include <QWindow>
-
 #include "core/config/endpoints.h"
 #include "gui/host/text_convert.h"
 
@@ -21,7 +19,7 @@ SaveDialogDesign FixedTargetDesign(const char* windowName, QSize size, Marker ma
     design.size = size;
     design.compact = true;
     design.session.marker = marker;
-    design.blink = false;
+    design.controls.blink = false;
     design.startsAfterChoice = false;
     design.folderKind = QStringLiteral("tools");
     return design;
@@ -32,17 +30,12 @@ FixedTargetSaveWindow::FixedTargetSaveWindow(Host& host, AppState& state, FixedT
     : SaveDialogDownloadWindow(
           host, state, WithConnections(std::move(design), FixedTargetOf(id, ActiveEndpoints())), parent) {
     const FixedTarget target = FixedTargetOf(id, ActiveEndpoints());
-    SetTarget(ToQString(target.address), target.method == LinkMethod::DownloadRequest);
+    SetTarget({target.address, target.method});
     SetDialogDefaults(ToQString(target.fileName), ToQString(target.filter), ToQString(target.suffix));
 }
 
-void RunOver(SaveDialogDownloadWindow* window, QWidget* over) {
-    // Not owned by `over`: a download left running must outlive the window that opened it.
-    if (over != nullptr && over->windowHandle() != nullptr) {
-        window->winId();
-        window->windowHandle()->setTransientParent(over->windowHandle());
-    }
-    RunSaveDialogWindow(window);
+void RunOver(Host& host, SaveDialogDownloadWindow* window, QWidget* over) {
+    RunSaveDialogWindow(host, window, over);
 }
 
 }  // namespace lanyue

@@ -5,8 +5,8 @@
 
 namespace lanyue {
 
-// A save-dialog download window bound to one fixed target: address (or share page) and
-// dialog defaults come from the target; finishing opens the saved file and closes.
+// A save-dialog download window bound to one fixed target: what to fetch and the dialog
+// defaults come from the target; finishing opens the saved file and closes.
 class FixedTargetSaveWindow : public SaveDialogDownloadWindow {
     Q_OBJECT
 public:
@@ -21,7 +21,7 @@ protected:
 // closing, and a chosen path that waits for "开始下载".
 [[nodiscard]] SaveDialogDesign FixedTargetDesign(const char* windowName, QSize size, Marker marker);
 
-// Runs a member window modally, kept above `over` when given.
-void RunOver(SaveDialogDownloadWindow* window, QWidget* over);
+// Runs a member window modally through the host, kept above `over` when given.
+void RunOver(Host& host, SaveDialogDownloadWindow* window, QWidget* over);
 
 }  // namespace lanyue

@@ -1,10 +1,10 @@
 #include "gui/tools/flash_tools_window.h"
 
-#include <QEventLoop>
 #include <QPushButton>
 
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
+#include "gui/host/run_modal.h"
 #include "gui/tools/assistant_download_window.h"
 #include "gui/tools/tool_download_windows.h"
 #include "gui/widgets/form.h"
@@ -36,21 +36,21 @@ FlashToolsWindow::FlashToolsWindow(Host& host, AppState& state, QWidget* parent,
 }
 
 void FlashToolsWindow::OpenDriver() {
-    RunOver(new DriverDownloadWindow(host_, state_), this);
+    RunOver(host_, new DriverDownloadWindow(host_, state_), this);
 }
 
 void FlashToolsWindow::OpenFlashTool() {
-    RunOver(new FlashToolDownloadWindow(host_, state_), this);
+    RunOver(host_, new FlashToolDownloadWindow(host_, state_), this);
 }
 
 void FlashToolsWindow::OpenUpgradeTool() {
-    RunOver(new UpgradeToolDownloadWindow(host_, state_), this);
+    RunOver(host_, new UpgradeToolDownloadWindow(host_, state_), this);
 }
 
 void FlashToolsWindow::OpenAssistant() {
     // The assistant's window takes this one's place while it is open.
     hide();
-    RunOver(new AssistantDownloadWindow(host_, state_), nullptr);
+    RunOver(host_, new AssistantDownloadWindow(host_, state_), nullptr);
     show();
 }
 
@@ -65,13 +65,8 @@ void FlashToolsWindow::FlashPackageFromDisk() {
 
 void OpenFlashToolsWindow(Host& host, AppState& state, QWidget* mainWindow, PackageFlasher flasher) {
     auto* window = new FlashToolsWindow(host, state, mainWindow, std::move(flasher));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::ApplicationModal);
     if (mainWindow != nullptr) mainWindow->hide();
-    QEventLoop loop;
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    loop.exec();
+    RunModal(window);
     if (mainWindow != nullptr) mainWindow->show();
 }
 

@@ -1,5 +1,7 @@
 #include "gui/tools/tool_download_windows.h"
 
+#include <QDateTime>
+
 #include "gui/host/host.h"
 #include "gui/host/text_convert.h"
 
@@ -10,18 +12,18 @@ SaveDialogDesign UpgradeToolDesign() {
     SaveDialogDesign design = FixedTargetDesign("UpgradeToolDownloadWindow", {550, 156}, Marker::B);
     design.session.fullTexts = false;
     design.session.completion = SessionDesign::Completion::Ended;
-    design.controlsWork = false;
-    design.stopsOnClose = false;
+    design.controls.controlsWork = false;
+    design.controls.stopsOnClose = false;
     return design;
 }
 
 SaveDialogDesign LeftRunning(SaveDialogDesign design) {
-    design.stopsOnClose = false;
+    design.controls.stopsOnClose = false;
     return design;
 }
 
 SaveDialogDesign Blinking(SaveDialogDesign design) {
-    design.blink = true;
+    design.controls.blink = true;
     return design;
 }
 
@@ -56,7 +58,7 @@ AttachmentToolDownloadWindow::AttachmentToolDownloadWindow(Host& host, AppState&
           LeftRunning(FixedTargetDesign("AttachmentToolDownloadWindow", {551, 156}, Marker::B)), parent) {}
 
 QString AttachmentToolDownloadWindow::DialogFileName() const {
-    const QDateTime now = clock_();
+    const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
     return ToQString(

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QDateTime>
-#include <functional>
-
 #include "gui/tools/fixed_target_save_window.h"
 
 namespace lanyue {
@@ -39,14 +36,8 @@ class AttachmentToolDownloadWindow : public FixedTargetSaveWindow {
 public:
     AttachmentToolDownloadWindow(Host& host, AppState& state, QWidget* parent = nullptr);
 
-    using Clock = std::function<QDateTime()>;
-    void SetClock(Clock clock) { clock_ = std::move(clock); }
-
 protected:
     [[nodiscard]] QString DialogFileName() const override;
-
-private:
-    Clock clock_ = [] { return QDateTime::currentDateTime(); };
 };
 
 // The standalone forum browser; a chosen path starts it at once. Closing it leaves the

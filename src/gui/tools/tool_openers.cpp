@@ -5,11 +5,11 @@
 namespace lanyue {
 
 void OpenBrowserEditionDownloadWindow(Host& host, AppState& state, QWidget* over) {
-    RunOver(new BrowserEditionDownloadWindow(host, state), over);
+    RunOver(host, new BrowserEditionDownloadWindow(host, state), over);
 }
 
 void OpenAttachmentToolDownloadWindow(Host& host, AppState& state, QWidget* over) {
-    RunOver(new AttachmentToolDownloadWindow(host, state), over);
+    RunOver(host, new AttachmentToolDownloadWindow(host, state), over);
 }
 
 }  // namespace lanyue

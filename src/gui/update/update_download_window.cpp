@@ -76,7 +76,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
     setWindowTitle(QStringLiteral("正在下载最新版本（墨川专用下载器）"));
     setFixedSize(536, 128);
     BuildControls();
-    BindProgressDisplay(*session_, this);
+    BindProgressDisplay(*session_, this, ProgressSlots::All(session_->Design()));
     connect(session_, &DownloadSession::completed, this, [this] { EngineEnded(true, {}); });
     connect(session_, &DownloadSession::failed, this,
             [this](const QString& reason) { EngineEnded(false, reason); });

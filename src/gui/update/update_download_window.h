@@ -30,7 +30,6 @@ public:
     // window is closed then and the program ends.
     bool Open();
 
-    [[nodiscard]] QString BatchFile() const { return batchPath_; }
     [[nodiscard]] DownloadSession& Session() { return *session_; }
 
     // Timer handlers: 时钟3 (first wait), 时钟7 (the download starts), 时钟5 (waiting pictures).
@@ -53,11 +52,11 @@ private:
     AppState& state_;
     UpdateRelease release_;  // the page's checksum and signature, the trusted key
     DownloadSession* session_;
-    QString chosenPath_;                                         // ChosenPath
-    QString versionTag_;                                         // VersionTag
-    QString newProgramPath_;                                     // NewProgramPath, shown in 编辑框7
-    QString oldProgramPath_;                                     // OldProgramPath, symbolic links resolved
-    QString batchPath_;                                          // empty when no batch file was written
+    QString chosenPath_;      // the path the user named
+    QString versionTag_;      // the tag of today's date the new file is named with
+    QString newProgramPath_;  // where the new program goes, shown in 编辑框7
+    QString oldProgramPath_;  // the running program, symbolic links resolved
+    QString batchPath_;       // empty when no batch file was written
     std::function<void(const DownloadOutcome&)> downloadEnded_;  // the fetch waiting for the engine
     bool fetched_ = false;
 
