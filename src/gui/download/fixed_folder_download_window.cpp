@@ -14,8 +14,6 @@
 #include "gui/download/download_complete_window.h"
 #include "gui/download/progress_display.h"
 #include "gui/host/host.h"
-#include "gui/host/page_reader.h"
-#include "gui/host/text_convert.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {

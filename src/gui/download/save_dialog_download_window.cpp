@@ -15,8 +15,6 @@
 #include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
-#include "gui/host/page_reader.h"
-#include "gui/host/text_convert.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
