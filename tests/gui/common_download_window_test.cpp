@@ -760,7 +760,7 @@ TEST_F(CommonDownloadWindowTest, WindowsOpenTogetherEachGetTheirFile) {
 
     host.savePaths = {Target("third.zip")};
     QPointer<CommonDownloadWindow> c = OpenFor(PackageUrl());
-    c->SetCompletionPresenter(count);
+    test::OnCompletionWindow(host, count);
     ASSERT_TRUE(WaitFor([&] { return completed == 3; }));
     EXPECT_TRUE(ReadAll(Target("third.zip")) == QByteArray::fromStdString(package));
 }

@@ -58,8 +58,8 @@ void DownloadControls::Resume() {
 void DownloadControls::Stop() {
     if (!design_.controlsWork) return;
     QuestionHold::Open asking(hold_);
-    const int answer = host_.MessageBox(window_, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
-                                        QStringLiteral("警告"));
+    const Answer answer = host_.MessageBox(window_, QStringLiteral("确定要中止下载吗"), MessageFlags::YesNo,
+                                           QStringLiteral("警告"));
     if (session_.HasWholeFile()) {
         // It finished while the question was open: nothing is stopped, the completion follows.
         if (answer == Answer::Yes) {
