@@ -13,6 +13,7 @@
 #include "gui/forum/forum_browser_window.h"
 #include "gui/forum/web_module.h"
 #include "gui/forum/web_module_loader.h"
+#include "gui/host/app_state.h"
 #include "gui/shell/main_window.h"
 
 namespace lanyue {
