@@ -3,10 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QTimer>
 #include <cstdio>
-
-#include <malloc.h>
 
 #include "core/config/endpoints.h"
 #include "core/log/log.h"
@@ -19,16 +16,7 @@
 
 namespace lanyue {
 
-namespace {
-
-constexpr int kStartUpSettledMs = 6000;  // the cover goes 5 s after start
-
-}  // namespace
-
 int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& beforeStart) {
-    // Page reads and downloads run on threads of their own; each would otherwise keep a heap
-    // of its own after it ends.
-    mallopt(M_ARENA_MAX, 2);
     StartProgramLog();
     try {
         SetActiveEndpoints(EndpointsFromEnvironment());
@@ -59,9 +47,6 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
     if (beforeStart) beforeStart(window);
 
     window.Start();
-    // By then the launcher, the start-up page reads and the cover picture have come and gone; glibc
-    // would keep the heap they freed for the program's whole idle life.
-    QTimer::singleShot(kStartUpSettledMs, [] { malloc_trim(0); });
     int code = QApplication::exec();
     RunExitRoutine();
     return code;
