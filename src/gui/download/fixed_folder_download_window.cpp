@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <thread>
 
 #include "core/config/endpoints.h"
 #include "core/download/share_link.h"
@@ -14,6 +13,7 @@
 #include "gui/download/download_complete_window.h"
 #include "gui/download/progress_display.h"
 #include "gui/host/host.h"
+#include "gui/host/worker_pool.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
@@ -98,9 +98,8 @@ void FixedFolderDownloadWindow::FirstProgress(const QString& percentage) {
     progressSeen_ = true;
     if (!design_.ping) return;
     // Nothing waits for the counter's reply, so the ping runs beside the window.
-    std::thread([address = VisitPingAddress(*design_.ping, ActiveEndpoints())] {
-        (void)ReadUrl(address);
-    }).detach();
+    RunInBackground(
+        [address = VisitPingAddress(*design_.ping, ActiveEndpoints())] { (void)ReadUrl(address); });
 }
 
 void FixedFolderDownloadWindow::Completed() {
