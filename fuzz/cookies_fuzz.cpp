@@ -1,7 +1,7 @@
 // Cookie texts merged from an answer, and the jar file's lines: every record the parser
 // accepts is written back as a line that reads as the same record.
-#include "core/text/cookie_jar.h"
-#include "core/text/cookie_text.h"
+#include "core/net/cookie_jar.h"
+#include "core/net/cookie_text.h"
 #include "fuzz_check.h"
 
 using namespace lanyue;

@@ -1,5 +1,5 @@
 // Host, port and path of an arbitrary address.
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 #include "fuzz_check.h"
 
 using namespace lanyue;

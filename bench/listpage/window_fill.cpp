@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "core/config/endpoints.h"
+#include "core/net/web_access.h"
 #include "core/rom/phone_model.h"
 #include "core/rom/rom_entry.h"
-#include "core/text/web_access.h"
 #include "gui/host/app_state.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/worker_pool.h"

@@ -13,7 +13,7 @@
 #include "core/download/package_digest.h"
 #include "core/download/partial_download.h"
 #include "core/download/progress.h"
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue::cli {
 namespace {

@@ -51,7 +51,7 @@ std::string JsonSize(const std::optional<int64_t>& size) {
 }
 
 std::string ShownSize(const std::optional<int64_t>& size) {
-    return size ? T(Fix2(static_cast<double>(*size) / (1024 * 1024))) + " MB" : "大小未知";
+    return size ? NumberText(RoundToHundredths(static_cast<double>(*size) / (1024 * 1024))) + " MB" : "大小未知";
 }
 
 void PrintJson(const PhoneModel& model, const std::string& channel, const ChannelFill& fill,

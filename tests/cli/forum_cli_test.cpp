@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/config/endpoints.h"
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
 #include "core/text/gbk.h"
 #include "run_cli.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "core/centre/software_page.h"
 #include "core/config/endpoints.h"
 #include "core/download/share_link.h"
-#include "core/text/read_url.h"
+#include "core/net/read_url.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 

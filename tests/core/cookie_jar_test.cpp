@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/text/cookie_jar.h"
-#include "core/text/web_access.h"
+#include "core/net/cookie_jar.h"
+#include "core/net/web_access.h"
 #include "forum_test_env.h"
 #include "support/test_server.h"
 

@@ -9,10 +9,10 @@
 #include "core/forum/forum_credits.h"
 #include "core/forum/reminder.h"
 #include "core/forum/sign_in.h"
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
+#include "core/net/read_url.h"
+#include "core/net/web_access.h"
 #include "core/text/gbk.h"
-#include "core/text/read_url.h"
-#include "core/text/web_access.h"
 #include "forum_test_env.h"
 #include "support/test_server.h"
 

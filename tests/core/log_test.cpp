@@ -7,8 +7,8 @@
 
 #include "core/download/download_engine.h"
 #include "core/log/log.h"
-#include "core/text/read_url.h"
-#include "core/text/web_access.h"
+#include "core/net/read_url.h"
+#include "core/net/web_access.h"
 #include "support/engine_tasks.h"
 #include "support/event_log.h"
 #include "support/temp_dir.h"

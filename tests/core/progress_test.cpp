@@ -22,33 +22,33 @@ struct DoneSequence {
 };
 
 TEST(ProgressNumbers, FormsAndRounding) {
-    EXPECT_EQ(T(int64_t{5368709120}), "5368709120");
-    EXPECT_EQ(T(42), "42");
-    EXPECT_EQ(T(100.0), "100");
-    EXPECT_EQ(T(350.5), "350.5");
-    EXPECT_EQ(T(0.1 + 0.2), "0.3");  // 13 significant digits hide the binary tail
-    EXPECT_EQ(T(-0.0), "0");
-    EXPECT_EQ(T(1234567890123456.0), "1.234567890123e+15");
+    EXPECT_EQ(NumberText(int64_t{5368709120}), "5368709120");
+    EXPECT_EQ(NumberText(42), "42");
+    EXPECT_EQ(NumberText(100.0), "100");
+    EXPECT_EQ(NumberText(350.5), "350.5");
+    EXPECT_EQ(NumberText(0.1 + 0.2), "0.3");  // 13 significant digits hide the binary tail
+    EXPECT_EQ(NumberText(-0.0), "0");
+    EXPECT_EQ(NumberText(1234567890123456.0), "1.234567890123e+15");
 
-    EXPECT_EQ(Fix2(1.005), 1.01);  // stored as 1.00499…, the nudge rounds it up
-    EXPECT_EQ(Fix2(2.675), 2.68);
-    EXPECT_EQ(Fix2(-2.675), -2.68);  // halves away from zero
-    EXPECT_EQ(Fix2(1.004), 1.0);
-    EXPECT_EQ(Fix2(-0.001), 0.0);
-    EXPECT_FALSE(std::signbit(Fix2(-0.001)));
+    EXPECT_EQ(RoundToHundredths(1.005), 1.01);  // stored as 1.00499…, the nudge rounds it up
+    EXPECT_EQ(RoundToHundredths(2.675), 2.68);
+    EXPECT_EQ(RoundToHundredths(-2.675), -2.68);  // halves away from zero
+    EXPECT_EQ(RoundToHundredths(1.004), 1.0);
+    EXPECT_EQ(RoundToHundredths(-0.001), 0.0);
+    EXPECT_FALSE(std::signbit(RoundToHundredths(-0.001)));
 
-    EXPECT_EQ(Floor(28.999999999999996), 29.0);  // 29 / 100 * 100
-    EXPECT_EQ(Floor(28.9999), 28.0);
-    EXPECT_EQ(Floor(-0.5), -1.0);
-    EXPECT_EQ(Trunc(-2.7), -2);
-    EXPECT_EQ(Trunc(99.996), 99);
+    EXPECT_EQ(FloorNearWhole(28.999999999999996), 29.0);  // 29 / 100 * 100
+    EXPECT_EQ(FloorNearWhole(28.9999), 28.0);
+    EXPECT_EQ(FloorNearWhole(-0.5), -1.0);
+    EXPECT_EQ(TowardZero(-2.7), -2);
+    EXPECT_EQ(TowardZero(99.996), 99);
 }
 
 struct RowCase {
     const char* name;
     int64_t size, done;
     const char* percentage;
-    int bar, markerA16, markerB;
+    int bar, markerEndsAtBar16, markerStartsAtBar;
 };
 
 TEST(ProgressRow, TableOfCases) {
@@ -64,18 +64,18 @@ TEST(ProgressRow, TableOfCases) {
     };
     for (const auto& c : cases) {
         const auto done = [&] { return c.done; };
-        const ProgressRow a = ComputeProgressRow(c.size, done, Marker::A, 16);
+        const ProgressRow a = ComputeProgressRow(c.size, done, Marker::EndsAtBar, 16);
         EXPECT_EQ(a.percentage, c.percentage) << c.name;
         EXPECT_EQ(a.barPosition, c.bar) << c.name;
-        EXPECT_EQ(a.markerLeft, c.markerA16) << c.name;
-        EXPECT_EQ(ComputeProgressRow(c.size, done, Marker::B, 16).markerLeft, c.markerB) << c.name;
+        EXPECT_EQ(a.markerLeft, c.markerEndsAtBar16) << c.name;
+        EXPECT_EQ(ComputeProgressRow(c.size, done, Marker::StartsAtBar, 16).markerLeft, c.markerStartsAtBar) << c.name;
         EXPECT_EQ(ComputeProgressRow(c.size, done, Marker::None, 16).barPosition, c.bar) << c.name;
     }
 }
 
 TEST(ProgressRow, ReadsDoneAfreshForEachFigure) {
     DoneSequence done{{10 * kMb, 20 * kMb}};
-    const ProgressRow row = ComputeProgressRow(100 * kMb, done.Fn(), Marker::A, 20);
+    const ProgressRow row = ComputeProgressRow(100 * kMb, done.Fn(), Marker::EndsAtBar, 20);
     EXPECT_EQ(row.percentage, "10% ");
     EXPECT_EQ(row.barPosition, 20);
     EXPECT_EQ(row.markerLeft, 87);  // 20 × 5.28 − 20 + 2

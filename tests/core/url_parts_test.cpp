@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/text/cookie_text.h"
-#include "core/text/url_parts.h"
+#include "core/net/cookie_text.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 namespace {

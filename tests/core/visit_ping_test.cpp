@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/config/endpoints.h"
+#include "core/net/read_url.h"
 #include "core/stats/visit_ping.h"
-#include "core/text/read_url.h"
 #include "support/test_server.h"
 
 namespace lanyue {

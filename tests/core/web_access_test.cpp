@@ -12,9 +12,9 @@
 #include <random>
 #include <sstream>
 
+#include "core/net/read_url.h"
+#include "core/net/web_access.h"
 #include "core/text/gbk.h"
-#include "core/text/read_url.h"
-#include "core/text/web_access.h"
 #include "forum_test_env.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/forum_test_env.h"
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
 #include "forum_world.h"
 #include "gui/forum/browser_process.h"
 #include "gui/forum/open_web_windows.h"

@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QStringList>
 #include <QTimer>
-#include <stdexcept>
 #include <string>
 
 #include "gui/download/download_session.h"
@@ -140,21 +139,17 @@ namespace lanyue {
 namespace {
 
 // A window's form that lacks a control it binds is a fault found at once, by name.
-TEST(BindProgressDisplay, AMissingControlFailsNamingIt) {
+TEST(BindProgressDisplayDeathTest, AMissingControlEndsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EngineRegistry engines;
     QWidget window;
     auto* percentage = new QLabel(&window);
     percentage->setObjectName("透明标签1");
     (new QProgressBar(&window))->setObjectName("进度条1");
     auto* session = new DownloadSession(engines, "BindTestWindow", SessionDesign{}, &window);
-    try {
-        BindProgressDisplay(*session, &window, ProgressSlots{});
-        FAIL() << "标签1 is missing";
-    } catch (const std::logic_error& error) {
-        EXPECT_NE(std::string(error.what()).find("标签1"), std::string::npos) << error.what();
-    }
+    EXPECT_DEATH(BindProgressDisplay(*session, &window, ProgressSlots{}), "标签1");
     // Only the percentage and the bar: nothing else is looked for.
-    EXPECT_NO_THROW(BindProgressDisplay(*session, &window, ProgressSlots{false, false, false}));
+    BindProgressDisplay(*session, &window, ProgressSlots{false, false, false});
     emit session->percentageChanged(QStringLiteral("42% "));
     EXPECT_EQ(percentage->text(), "42% ");
 }

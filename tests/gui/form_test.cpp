@@ -10,7 +10,7 @@
 namespace lanyue::test {
 namespace {
 
-const ControlSpec kControls[] = {
+const FormRow kControls[] = {
     {"标签1", ControlKind::PressLabel, {8, 8, 120, 24}, QStringLiteral("签名")},
     {"按钮8", ControlKind::Button, {8, 40, 120, 32}, QStringLiteral("论坛附件（下载器）")},
 };

@@ -8,7 +8,7 @@
 #include <QStatusBar>
 
 #include "core/forum/forum_credits.h"
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
 #include "core/text/gbk.h"
 #include "gui/forum/forum_browser_window.h"
 #include "gui/widgets/picture_button.h"

@@ -11,8 +11,8 @@
 
 #include "core/config/endpoints.h"
 #include "core/forum/forum_addresses.h"
+#include "core/net/web_access.h"
 #include "core/text/gbk.h"
-#include "core/text/web_access.h"
 #include "support/test_server.h"
 
 namespace lanyue::test {

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "core/config/endpoints.h"
+#include "core/net/read_url.h"
 #include "core/rom/phone_model.h"
-#include "core/text/read_url.h"
 #include "gui/host/page_reader.h"
 #include "gui/host/worker_pool.h"
 #include "gui/rom/model_rom_window.h"

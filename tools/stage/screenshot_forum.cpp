@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/forum/forum_addresses.h"
-#include "core/text/web_access.h"
+#include "core/net/web_access.h"
 #include "core/update/info_page.h"
 #include "gui/forum/credits_panel.h"
 #include "gui/forum/forum_browser_window.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 namespace {

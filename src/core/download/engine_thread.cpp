@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "core/download/engine_task.h"
-#include "core/text/curl_setup.h"
+#include "core/net/curl_setup.h"
 
 namespace lanyue {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/download/stream_digest.h"
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 namespace {

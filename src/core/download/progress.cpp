@@ -12,10 +12,10 @@ constexpr double kBytesPerMb = 1048576.0;
 // Where the left edge of the moving marker goes for bar position p.
 int MarkerLeft(Marker marker, int p, int markerWidth) {
     switch (marker) {
-        case Marker::A:
-            return static_cast<int>(Trunc(p * 5.28 - markerWidth + 2));
-        case Marker::B:
-            return static_cast<int>(Trunc(p * 5.28));
+        case Marker::EndsAtBar:
+            return static_cast<int>(TowardZero(p * 5.28 - markerWidth + 2));
+        case Marker::StartsAtBar:
+            return static_cast<int>(TowardZero(p * 5.28));
         case Marker::None:
             break;
     }
@@ -23,23 +23,23 @@ int MarkerLeft(Marker marker, int p, int markerWidth) {
 }
 
 std::string Mb(double mb) {
-    return T(Fix2(mb)) + " MB";
+    return NumberText(RoundToHundredths(mb)) + " MB";
 }
 
 }  // namespace
 
-std::string T(int64_t value) {
+std::string NumberText(int64_t value) {
     return std::to_string(value);
 }
 
-std::string T(double value) {
+std::string NumberText(double value) {
     if (value == 0) value = 0;  // never "-0"
     char text[40];
     std::snprintf(text, sizeof text, "%.13g", value);
     return text;
 }
 
-double Fix2(double x) {
+double RoundToHundredths(double x) {
     // The nudge lets binary neighbours of an exact half (1.005 is stored as 1.00499…) round up.
     double scaled = std::fabs(x) * 100.0 + 1e-12;
     double whole = std::floor(scaled);
@@ -49,13 +49,13 @@ double Fix2(double x) {
     return x < 0 ? -rounded : rounded;
 }
 
-double Floor(double x) {
+double FloorNearWhole(double x) {
     double whole = std::floor(x);
     if (x - whole > 0.999999999999) whole += 1;
     return whole;
 }
 
-int64_t Trunc(double x) {
+int64_t TowardZero(double x) {
     return static_cast<int64_t>(x);
 }
 
@@ -64,10 +64,10 @@ ProgressRow ComputeProgressRow(int64_t size, const std::function<int64_t()>& don
     ProgressRow row;
     if (size > 0) {
         const double s = static_cast<double>(size);
-        row.percentage = T(Floor(static_cast<double>(done()) / s * 100)) + "% ";
+        row.percentage = NumberText(FloorNearWhole(static_cast<double>(done()) / s * 100)) + "% ";
         // The bar holds 0..100 whatever it is given.
         row.barPosition =
-            static_cast<int>(std::clamp<int64_t>(Trunc(Fix2(static_cast<double>(done()) / s * 100)), 0, 100));
+            static_cast<int>(std::clamp<int64_t>(TowardZero(RoundToHundredths(static_cast<double>(done()) / s * 100)), 0, 100));
     }
     row.markerLeft = MarkerLeft(marker, row.barPosition, markerWidth);
     return row;
@@ -78,8 +78,8 @@ ProgressTexts ComputeProgressTexts(int64_t size, const std::function<int64_t()>&
     ProgressTexts texts;
     const double s = static_cast<double>(size);
     const double m = s / kBytesPerMb;
-    const double wholeMb = Floor(m);
-    // Floor(M) × D is divided by S: the downloaded figure reaches the whole MB, not M, at the end.
+    const double wholeMb = FloorNearWhole(m);
+    // FloorNearWhole(M) × D is divided by S: the downloaded figure reaches the whole MB, not M, at the end.
     auto remainingMb = [&] { return m - wholeMb * static_cast<double>(done()) / s; };
 
     texts.size = "文件大小：" + Mb(m);
@@ -91,17 +91,17 @@ ProgressTexts ComputeProgressTexts(int64_t size, const std::function<int64_t()>&
         texts.downloaded = "已下载 " + Mb(static_cast<double>(done()) / kBytesPerMb);
         texts.remaining = "剩余：" + Mb(0);
     }
-    texts.speed = "下载速度：" + T(speed / 1024) + "KB/秒 ";
+    texts.speed = "下载速度：" + NumberText(speed / 1024) + "KB/秒 ";
     if (size > 0 && totalSpeed > 0)
         texts.remainingTime = "剩余时间：" +
-                              T(Floor(static_cast<double>(size - done()) / static_cast<double>(totalSpeed))) +
+                              NumberText(FloorNearWhole(static_cast<double>(size - done()) / static_cast<double>(totalSpeed))) +
                               "秒";
     else
         texts.remainingTime = kZeroTimeText;
     if (fullVariant) {
-        texts.hiddenTotal = T(Fix2(m));
+        texts.hiddenTotal = NumberText(RoundToHundredths(m));
         // Without a size the remaining amount is unknown: an empty text never equals the total.
-        texts.hiddenRemaining = size > 0 ? T(Fix2(remainingMb())) : std::string();
+        texts.hiddenRemaining = size > 0 ? NumberText(RoundToHundredths(remainingMb())) : std::string();
     }
     return texts;
 }

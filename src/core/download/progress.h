@@ -8,17 +8,18 @@
 namespace lanyue {
 
 // Number forms of the progress display.
-[[nodiscard]] std::string T(int64_t value);
-[[nodiscard]] std::string T(double value);  // "%.13g"
+[[nodiscard]] std::string NumberText(int64_t value);
+[[nodiscard]] std::string NumberText(double value);  // "%.13g"
 template <std::integral I>
-[[nodiscard]] std::string T(I value) {
-    return T(static_cast<int64_t>(value));
+[[nodiscard]] std::string NumberText(I value) {
+    return NumberText(static_cast<int64_t>(value));
 }
-[[nodiscard]] double Fix2(double x);   // two places, halves away from zero
-[[nodiscard]] double Floor(double x);  // fraction above 0.999999999999 counts as the next integer
-[[nodiscard]] int64_t Trunc(double x);
+[[nodiscard]] double RoundToHundredths(double x);   // two places, halves away from zero
+[[nodiscard]] double FloorNearWhole(double x);  // fraction above 0.999999999999 counts as the next integer
+[[nodiscard]] int64_t TowardZero(double x);
 
-enum class Marker { None, A, B };
+// The small picture riding on the bar: its right edge at the bar's end, or its left edge there.
+enum class Marker { None, EndsAtBar, StartsAtBar };
 
 // The 200 ms row. `done` is called afresh for each figure, as the window reads DoneLength.
 // While the size is 0 nothing has been reported yet: the percentage is empty (installer

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/download/download_address.h"
-#include "core/text/curl_setup.h"
+#include "core/net/curl_setup.h"
 #include "core/version.h"
 
 namespace lanyue {

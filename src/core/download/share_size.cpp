@@ -1,8 +1,8 @@
 #include "core/download/share_size.h"
 
+#include "core/net/web_access.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
-#include "core/text/web_access.h"
 
 namespace lanyue {
 

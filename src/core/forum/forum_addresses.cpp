@@ -1,7 +1,7 @@
 #include "core/forum/forum_addresses.h"
 
 #include "core/config/endpoints.h"
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 namespace {

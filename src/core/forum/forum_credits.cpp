@@ -2,10 +2,10 @@
 
 #include "core/forum/forum_addresses.h"
 #include "core/forum/forum_markers.h"
+#include "core/net/read_url.h"
+#include "core/net/web_access.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
-#include "core/text/read_url.h"
-#include "core/text/web_access.h"
 
 namespace lanyue {
 namespace {

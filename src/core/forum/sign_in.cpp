@@ -1,9 +1,9 @@
 #include "core/forum/sign_in.h"
 
 #include "core/forum/forum_addresses.h"
+#include "core/net/web_access.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
-#include "core/text/web_access.h"
 
 namespace lanyue {
 namespace {

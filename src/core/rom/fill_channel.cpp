@@ -1,8 +1,8 @@
 #include "core/config/endpoints.h"
+#include "core/net/web_access.h"
 #include "core/rom/rom_entry.h"
 #include "core/rom/rom_texts.h"
 #include "core/text/cutters.h"
-#include "core/text/web_access.h"
 #include "core/update/info_page.h"
 
 namespace lanyue {

@@ -1,9 +1,9 @@
 #include "core/update/info_page.h"
 
 #include "core/config/endpoints.h"
+#include "core/net/read_url.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
-#include "core/text/read_url.h"
 
 namespace lanyue {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/centre/software_page.h"
 #include "core/config/endpoints.h"
-#include "core/text/read_url.h"
+#include "core/net/read_url.h"
 #include "gui/centre/software_download_windows.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
@@ -54,7 +54,7 @@ void SoftwareCentreWindow::BuildBoard() {
         auto* box = new QGroupBox(QString::fromUtf8(group.title), this);
         box->setGeometry(group.x, group.y, group.width, group.height);
     }
-    std::vector<ControlSpec> buttons;
+    std::vector<FormRow> buttons;
     for (const SoftwareGroup& group : SoftwareGroups()) {
         for (const SoftwareEntry& entry : group.entries) {
             buttons.push_back({entry.caption,
@@ -73,7 +73,7 @@ void SoftwareCentreWindow::BuildBoard() {
             connect(button, &QPushButton::clicked, this, [this, &entry] { EntryClicked(entry); });
         }
     }
-    const ControlSpec notice[] = {{"标签13", ControlKind::Label, {8, 360, 624, 24}}};
+    const FormRow notice[] = {{"标签13", ControlKind::Label, {8, 360, 624, 24}}};
     noticeLabel_ = BuildForm(this, notice).Get<QLabel>("标签13");
 }
 

@@ -28,7 +28,7 @@ DownloadCompleteWindow::DownloadCompleteWindow(Host& host, QString filePath, QSt
     : QDialog(parent), filePath_(filePath) {
     setWindowTitle(QStringLiteral("下载完成"));
     setFixedSize(300, 84);
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"按钮1", ControlKind::Button, {16, 24, 126, 36}, QStringLiteral("打开已下载软件")},
         {"按钮2", ControlKind::Button, {158, 24, 126, 36}, QStringLiteral("打开已下载软件目录")},
         {"digestLabel", ControlKind::Label, {16, 70, 268, 40}, {}, ControlFlag::Hidden},

@@ -27,7 +27,7 @@ struct SessionDesign {
         Ended,  // at once, when the engine reports the whole file
     };
     int connections = 10;
-    Marker marker = Marker::A;
+    Marker marker = Marker::EndsAtBar;
     int markerWidth = 16;
     bool fullTexts = true;  // the two hidden texts are written too
     Completion completion = Completion::Test;

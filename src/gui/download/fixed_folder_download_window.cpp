@@ -7,9 +7,9 @@
 
 #include "core/config/endpoints.h"
 #include "core/download/share_link.h"
+#include "core/net/read_url.h"
 #include "core/stats/visit_ping.h"
 #include "core/text/file_names.h"
-#include "core/text/read_url.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/download/progress_display.h"
 #include "gui/host/host.h"
@@ -136,7 +136,7 @@ void FixedFolderDownloadWindow::BuildControls() {
     using Layout = FixedFolderDesign::Layout;
     // Controls outside the visible area still show the texts, as the small windows' forms have them.
     const int textsTop = design_.layout == Layout::ProgressOnly ? design_.size.height() + 40 : 40;
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"进度条1", K::ProgressBar, {8, 10, 355, 24}},
         {"透明标签1", K::Label, {8, 10, 355, 24}, {}, ControlFlag::Transparent},
         {"标签1", K::Label, {8, textsTop, 176, 20}},
@@ -159,7 +159,7 @@ void FixedFolderDownloadWindow::BuildControls() {
     bindings.failureTip = form.Get<QWidget>("进度条1");
     QPushButton* stopButton = nullptr;
     if (design_.layout == Layout::TextsAndButtons) {
-        const ControlSpec buttons[] = {
+        const FormRow buttons[] = {
             {"标签5", K::Label, {188, textsTop + 40, 176, 20}},
             {"按钮2", K::Button, {8, 102, 110, 24}, QStringLiteral("暂停下载")},
             {"按钮3", K::Button, {130, 102, 110, 24}, QStringLiteral("继续下载")},

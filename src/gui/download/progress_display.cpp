@@ -2,22 +2,16 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <stdexcept>
-#include <string>
 
 #include "gui/download/download_session.h"
+#include "gui/widgets/form.h"
 
 namespace lanyue {
 namespace {
 
 template <class T>
 T* Slot(QWidget* window, const char* name) {
-    auto* control = window->findChild<T*>(QString::fromUtf8(name));
-    if (control == nullptr) {
-        throw std::logic_error(std::string("download window ") + window->metaObject()->className() +
-                               " has no control " + name);
-    }
-    return control;
+    return FindControl<T>(window, name);  // a form without the control ends the program, naming it
 }
 
 void BindText(DownloadSession& session, QWidget* window, const char* name,

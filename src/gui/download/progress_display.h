@@ -18,7 +18,7 @@ struct ProgressSlots {
 };
 
 // Binds 透明标签1 (percentage), 进度条1 and the stated slots of `window` to its session. A stated
-// control the window lacks is a fault of the window's form: std::logic_error, naming it.
+// control the window lacks is a fault of the window's form: the program ends at once, naming it.
 void BindProgressDisplay(DownloadSession& session, QWidget* window, ProgressSlots wanted);
 
 }  // namespace lanyue

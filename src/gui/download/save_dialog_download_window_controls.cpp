@@ -32,9 +32,9 @@ void SaveDialogDownloadWindow::BuildControls() {
     using K = ControlKind;
     const Rows r = design_.compact ? kCompactRows : kCommonRows;
     const int markerWidth = session_->Design().markerWidth;
-    const int markerLeft = session_->Design().marker == Marker::A ? -markerWidth + 2 : 0;
+    const int markerLeft = session_->Design().marker == Marker::EndsAtBar ? -markerWidth + 2 : 0;
     auto* row = AddControl(this, {"progressRow", K::Panel, {16, r.progress, 528, 44}});
-    const ControlSpec rowSpecs[] = {
+    const FormRow rowSpecs[] = {
         {"图片框1", K::Label, {markerLeft, 0, markerWidth, 16}, {}, ControlFlag::Hidden},
         {"进度条1", K::ProgressBar, {0, 18, 528, 22}},
         {"透明标签1", K::Label, {0, 18, 528, 22}, {}, ControlFlag::Transparent},
@@ -47,7 +47,7 @@ void SaveDialogDownloadWindow::BuildControls() {
     const int second = r.figures + r.figureStep;
     const int buttonTop = r.buttons;
     const int pictureTop = r.buttons + (r.buttonHeight - 30) / 2;
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签1", K::Label, {16, r.figures, 176, 20}},
         {"标签2", K::Label, {196, r.figures, 176, 20}},
         {"标签3", K::Label, {376, r.figures, 168, 20}},

@@ -42,7 +42,7 @@ FlashWindow::FlashWindow(Host& host, QString packagePath, QWidget* parent,
     setWindowTitle(QStringLiteral("刷机"));
     setFixedSize(600, 580);
     using K = ControlKind;
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"packageLabel",
          K::Label,
          {16, 12, 568, 20},

@@ -17,7 +17,7 @@ using K = ControlKind;
 
 const QString kUserNamePlaceholder = QStringLiteral("用户名");
 
-const ControlSpec kStrip[] = {
+const FormRow kStrip[] = {
     {"creditPanel", K::Label, {0, 286, 760, 52}},       {"图片框4", K::Label, {0, 288, 24, 24}},
     {"标签19", K::Label, {24, 288, 208, 24}, "用户名"}, {"标签20", K::Label, {528, 288, 224, 24}, "用户组"},
     {"标签7", K::Label, {0, 312, 120, 24}, "经验"},     {"标签8", K::Label, {120, 312, 128, 24}, "积分"},

@@ -32,7 +32,7 @@ using ControlFlag::Transparent;
 const QString kCaptionSuffix = QStringLiteral("   【墨川出品】");
 constexpr int kBrowserHeight = 624;
 
-const ControlSpec kControls[] = {
+const FormRow kControls[] = {
     {"图形按钮13", K::PictureButton, {8, 0, 29, 30}, {}, HandCursor},
     {"图形按钮17", K::PictureButton, {64, 0, 27, 26}, {}, HandCursor},
     {"图形按钮15", K::PictureButton, {120, 0, 27, 30}, {}, HandCursor},
@@ -58,7 +58,7 @@ const ControlSpec kControls[] = {
 };
 
 // Controls that sit on the browser's top edge, built after it so that they stay in front.
-const ControlSpec kOverBrowser[] = {
+const FormRow kOverBrowser[] = {
     {"透明标签1", K::Label, {912, 88, 16, 16}, {}, Transparent},
     {"按钮17", K::Button, {568, 88, 128, 24}, "下载独立版浏览器", HandCursor},
 };

@@ -37,8 +37,7 @@ VideoTutorialWindow::VideoTutorialWindow(WebModule& module, int tutorial, QWidge
     QWidget* view = browser_->Widget();
     view->setObjectName("超文本浏览框1");
     view->setGeometry(0, 0, 720, 480);
-    const ControlSpec close[] = {
-        {"按钮1", K::Button, {624, 440, 96, 40}, "关闭窗口", ControlFlag::HandCursor}};
+    const FormRow close[] = {{"按钮1", K::Button, {624, 440, 96, 40}, "关闭窗口", ControlFlag::HandCursor}};
     const FormControls form = BuildForm(this, close);
     connect(form.Get<QPushButton>("按钮1"), &QPushButton::clicked, this, &QWidget::close);
     const char* id = kTutorialVideos[static_cast<size_t>(tutorial - 1)];
@@ -57,8 +56,8 @@ TutorialChoiceWindow::TutorialChoiceWindow(WebModule& module, QWidget* parent)
     line->setObjectName("分组框2");
     line->setGeometry(16, 120, 392, 96);
     for (const ChoiceButton& choice : kChoices) {
-        const ControlSpec item{choice.name, K::Button, choice.place, QString::fromUtf8(choice.caption),
-                               ControlFlag::HandCursor};
+        const FormRow item{choice.name, K::Button, choice.place, QString::fromUtf8(choice.caption),
+                           ControlFlag::HandCursor};
         auto* button = static_cast<QPushButton*>(AddControl(this, item));
         FitCaption(button);
         // No tutorial was made for these models: the buttons stay disabled for good.

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/text/cookie_jar.h"  // CookieRecord, a plain struct; the module calls nothing of it
+#include "core/net/cookie_jar.h"  // CookieRecord, a plain struct; the module calls nothing of it
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
 #include "gui/forum/web_module.h"
 #include "gui/host/module_library.h"
 

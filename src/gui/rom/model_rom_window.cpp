@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/download/remote_size.h"
-#include "core/text/web_access.h"
+#include "core/net/web_access.h"
 #include "core/update/info_page.h"
 #include "gui/download/open_common_download_window.h"
 #include "gui/download/step_aside.h"
@@ -89,7 +89,7 @@ void ModelRomWindow::BuildTabs() {
             const std::string label = ControlName(model_, channel, column, "标签");
             const std::string line = ControlName(model_, channel, column, KindOf(FlashKind::Line).word);
             const std::string card = ControlName(model_, channel, column, KindOf(FlashKind::Card).word);
-            const ControlSpec cellSpecs[] = {
+            const FormRow cellSpecs[] = {
                 {label.c_str(), ControlKind::Label, {left, 16, 136, 24}},
                 {line.c_str(), ControlKind::PictureButton, {left, 72, 136, 40}},
                 {card.c_str(), ControlKind::PictureButton, {left, 128, 136, 40}},
@@ -121,7 +121,7 @@ void ModelRomWindow::BuildTabs() {
     });
     connect(tabs_, &QTabWidget::currentChanged, this, &ModelRomWindow::SelectChannel);
 
-    const ControlSpec busySpecs[] = {
+    const FormRow busySpecs[] = {
         {"图片框1", ControlKind::Label, {170, 2, 20, 20}},
         {"透明标签1",
          ControlKind::Label,
@@ -144,7 +144,7 @@ void ModelRomWindow::BuildLowerPart() {
             AddControl(this, {date.c_str(), ControlKind::Label, {kColumnLeft[column] + 58, 204, 80, 20}}));
     }
     QString notice = Utf8(model_.notice[0] + "\r\n" + model_.notice[1]);
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签1", ControlKind::Label, {16, 228, width() - 32, 20}},
         {"编辑框1",
          ControlKind::PlainTextEdit,

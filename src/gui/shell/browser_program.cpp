@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,9 +17,9 @@
 #include "gui/forum/tutorial_windows.h"
 #include "gui/forum/web_module_loader.h"
 #include "gui/host/app_state.h"
+#include "gui/host/application_setup.h"
 #include "gui/host/exit_routine.h"
 #include "gui/host/qt_host.h"
-#include "gui/host/qt_translation.h"
 #include "gui/host/run_modal.h"
 #include "gui/host/worker_pool.h"
 #include "gui/look/resources_init.h"
@@ -87,14 +86,8 @@ int RunBrowserProgram(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName("lanyue");
     // Windows hide and come back (the tutorial chooser); the end is decided below.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont font("WenQuanYi Micro Hei");
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    const std::unique_ptr<QTranslator> qtChinese = LoadQtChineseTranslation();
-    if (qtChinese) QApplication::installTranslator(qtChinese.get());
+    const std::unique_ptr<QTranslator> qtChinese = SetUpApplication();
     InitResources();
     QApplication::setWindowIcon(QIcon(":/pictures/lanyue.png"));
 

@@ -34,7 +34,7 @@ LauncherWindow::LauncherWindow(MainWindow& main)
     setObjectName("LauncherWindow");
     setWindowTitle("澜岳");
     setFixedSize(255, 88);
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"进度条2", ControlKind::ProgressBar, {0, 0, 256, 24}},
         {"图形按钮1", ControlKind::PictureButton, {0, 24, 255, 64}},
     };

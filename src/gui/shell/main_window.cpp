@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/config/endpoints.h"
+#include "core/net/read_url.h"
 #include "core/stats/visit_ping.h"
-#include "core/text/read_url.h"
 #include "core/update/info_page.h"
 #include "gui/forum/credits_panel.h"
 #include "gui/host/app_state.h"

@@ -54,7 +54,7 @@ constexpr int kFlashToolsEntry = 6;
 void MainWindow::BuildModelRow() {
     for (int i = 0; i < 7; ++i) {
         const RowEntry& e = kRow[i];
-        const ControlSpec pairSpecs[] = {
+        const FormRow pairSpecs[] = {
             {e.picture,
              e.pictureButton ? K::PictureButton : K::PressLabel,
              {e.restLeft, kPictureTop, kPictureSize[0], kPictureSize[1]},
@@ -92,7 +92,7 @@ void MainWindow::BuildModelRow() {
 }
 
 void MainWindow::BuildTopRows() {
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签1", K::PressLabel, {16, 8, 150, 24}, "本软件由【墨川】编译", HandCursor},
         {"标签4", K::Label, {184, 8, 52, 24}, "软件版本"},
         {"标签30", K::Label, {238, 8, 52, 24}, kProgramVersion},
@@ -127,7 +127,7 @@ void MainWindow::BuildTopRows() {
 }
 
 void MainWindow::BuildNoticeStrip() {
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签14", K::Label, {0, 360, 760, 24}},
         {"标签13", K::Label, {240, 360, 80, 24}, "公告栏"},
         {"图片框5", K::PressLabel, {664, 338, 24, 24}, {}, HandCursor},

@@ -1,16 +1,15 @@
 #include "gui/shell/program.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <cstdio>
 
 #include "core/config/endpoints.h"
 #include "core/log/log.h"
 #include "gui/host/app_state.h"
+#include "gui/host/application_setup.h"
 #include "gui/host/exit_routine.h"
 #include "gui/host/qt_host.h"
-#include "gui/host/qt_translation.h"
 #include "gui/host/worker_pool.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/navigation.h"
@@ -30,14 +29,8 @@ int RunProgram(int argc, char** argv, const std::function<void(MainWindow&)>& be
     // maps the GL driver into every run. The browser windows, which need them, run in
     // lanyue-browser (see browser_program.h).
     QApplication app(argc, argv);
-    QApplication::setApplicationName("lanyue");
     // The program ends only when the main window closes (or the update path ends it).
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont font("WenQuanYi Micro Hei");
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    const std::unique_ptr<QTranslator> qtChinese = LoadQtChineseTranslation();
-    if (qtChinese) QApplication::installTranslator(qtChinese.get());
+    const std::unique_ptr<QTranslator> qtChinese = SetUpApplication();
 
     // Made after the application and before the windows: it is drained before either goes.
     WorkerPool workers;

@@ -16,7 +16,7 @@ namespace lanyue {
 namespace {
 
 SaveDialogDesign AssistantDesign() {
-    SaveDialogDesign design = FixedTargetDesign("AssistantDownloadWindow", {550, 157}, Marker::A);
+    SaveDialogDesign design = FixedTargetDesign("AssistantDownloadWindow", {550, 157}, Marker::EndsAtBar);
     design.caption = QStringLiteral("准备就绪，请选择保存路径");
     design.session.completionDelayMs = 3000;
     return design;
@@ -28,7 +28,7 @@ const QString kSpeedPrefix = QStringLiteral("下载速度：");
 
 AssistantDownloadWindow::AssistantDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(host, state, FixedTargetId::Assistant, AssistantDesign(), parent) {
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签10", ControlKind::Label, {346, 120, 96, 14}},
         {"标签11", ControlKind::Label, {0, 0, 0, 0}, {}, ControlFlag::Hidden},
     };

@@ -17,7 +17,7 @@ FlashToolsWindow::FlashToolsWindow(Host& host, AppState& state, QWidget* parent,
     // One button wider than the original four: the fifth flashes a package from disk.
     setFixedSize(503, 99);
     using K = ControlKind;
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"按钮1", K::Button, {16, 16, 80, 32}, QStringLiteral("驱动程序")},
         {"按钮2", K::Button, {112, 16, 80, 32}, QStringLiteral("线刷工具")},
         {"按钮3", K::Button, {208, 16, 80, 32}, QStringLiteral("一键升级工具")},

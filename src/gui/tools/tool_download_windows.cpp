@@ -9,7 +9,7 @@ namespace lanyue {
 namespace {
 
 SaveDialogDesign UpgradeToolDesign() {
-    SaveDialogDesign design = FixedTargetDesign("UpgradeToolDownloadWindow", {550, 156}, Marker::B);
+    SaveDialogDesign design = FixedTargetDesign("UpgradeToolDownloadWindow", {550, 156}, Marker::StartsAtBar);
     design.session.fullTexts = false;
     design.session.completion = SessionDesign::Completion::Ended;
     design.controls.controlsWork = false;
@@ -35,14 +35,14 @@ SaveDialogDesign StartingAfterChoice(SaveDialogDesign design) {
 }  // namespace
 
 DriverDownloadWindow::DriverDownloadWindow(Host& host, AppState& state, QWidget* parent)
-    : FixedTargetSaveWindow(host, state, FixedTargetId::Driver,
-                            Blinking(FixedTargetDesign("DriverDownloadWindow", {549, 154}, Marker::A)),
-                            parent) {}
+    : FixedTargetSaveWindow(
+          host, state, FixedTargetId::Driver,
+          Blinking(FixedTargetDesign("DriverDownloadWindow", {549, 154}, Marker::EndsAtBar)), parent) {}
 
 FlashToolDownloadWindow::FlashToolDownloadWindow(Host& host, AppState& state, QWidget* parent)
-    : FixedTargetSaveWindow(host, state, FixedTargetId::FlashTool,
-                            Blinking(FixedTargetDesign("FlashToolDownloadWindow", {549, 155}, Marker::B)),
-                            parent) {}
+    : FixedTargetSaveWindow(
+          host, state, FixedTargetId::FlashTool,
+          Blinking(FixedTargetDesign("FlashToolDownloadWindow", {549, 155}, Marker::StartsAtBar)), parent) {}
 
 UpgradeToolDownloadWindow::UpgradeToolDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(host, state, FixedTargetId::UpgradeTool, UpgradeToolDesign(), parent) {}
@@ -55,7 +55,8 @@ void UpgradeToolDownloadWindow::Completed() {
 AttachmentToolDownloadWindow::AttachmentToolDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(
           host, state, FixedTargetId::AttachmentTool,
-          LeftRunning(FixedTargetDesign("AttachmentToolDownloadWindow", {551, 156}, Marker::B)), parent) {}
+          LeftRunning(FixedTargetDesign("AttachmentToolDownloadWindow", {551, 156}, Marker::StartsAtBar)),
+          parent) {}
 
 QString AttachmentToolDownloadWindow::DialogFileName() const {
     const QDateTime now = QDateTime::currentDateTime();
@@ -67,8 +68,8 @@ QString AttachmentToolDownloadWindow::DialogFileName() const {
 
 BrowserEditionDownloadWindow::BrowserEditionDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(host, state, FixedTargetId::BrowserEdition,
-                            StartingAfterChoice(LeftRunning(
-                                FixedTargetDesign("BrowserEditionDownloadWindow", {551, 156}, Marker::B))),
+                            StartingAfterChoice(LeftRunning(FixedTargetDesign(
+                                "BrowserEditionDownloadWindow", {551, 156}, Marker::StartsAtBar))),
                             parent) {}
 
 }  // namespace lanyue

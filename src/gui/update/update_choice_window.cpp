@@ -22,7 +22,7 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
     setWindowTitle("请选择更新方式");
     setFixedSize(349, 168);
     using K = ControlKind;
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签1", K::Label, {10, 16, 329, 20}, "温馨提示：如果软件无法自动更新，请选择下载网页更新方式"},
         {"编辑框1", K::LineEdit, {10, 48, 329, 26}, state_.PermanentLink()},
         {"按钮1", K::Button, {10, 100, 100, 36}, "软件自动更新"},

@@ -87,7 +87,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
 
 void UpdateDownloadWindow::BuildControls() {
     using K = ControlKind;
-    const ControlSpec controls[] = {
+    const FormRow controls[] = {
         {"标签1", K::Label, {8, 8, 176, 20}, QStringLiteral("文件大小")},
         {"标签2", K::Label, {188, 8, 172, 20}, QStringLiteral("已下载")},
         {"标签3", K::Label, {364, 8, 164, 20}, QStringLiteral("剩余")},

@@ -26,7 +26,7 @@ QLabel* PlainLabel(QWidget* parent, const QString& text) {
     return label;
 }
 
-QWidget* Make(QWidget* parent, const ControlSpec& item) {
+QWidget* Make(QWidget* parent, const FormRow& item) {
     switch (item.kind) {
         case ControlKind::Panel:
             return new QWidget(parent);
@@ -83,7 +83,7 @@ void SetPlainToolTip(QWidget* widget, const QString& text) {
         widget->setToolTip(text);
 }
 
-QWidget* AddControl(QWidget* parent, const ControlSpec& item) {
+QWidget* AddControl(QWidget* parent, const FormRow& item) {
     QWidget* control = Make(parent, item);
     control->setObjectName(QString::fromUtf8(item.name));
     control->setGeometry(item.geometry);
@@ -107,9 +107,9 @@ void FormControls::Add(QWidget* control) {
     controls_.insert(control->objectName(), control);
 }
 
-FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared) {
+FormControls BuildForm(QWidget* parent, std::span<const FormRow> declared) {
     FormControls form;
-    for (const ControlSpec& item : declared) form.Add(AddControl(parent, item));
+    for (const FormRow& item : declared) form.Add(AddControl(parent, item));
     return form;
 }
 

@@ -34,7 +34,8 @@ inline constexpr unsigned HandCursor = 2;
 inline constexpr unsigned Transparent = 4;  // no background of its own
 }  // namespace ControlFlag
 
-struct ControlSpec {
+// One control's row in a form table: its form name (the objectName), kind, place, text and flags.
+struct FormRow {
     const char* name;
     ControlKind kind;
     QRect geometry;
@@ -72,8 +73,8 @@ template <class T>
     return control;
 }
 
-QWidget* AddControl(QWidget* parent, const ControlSpec& item);
-FormControls BuildForm(QWidget* parent, std::span<const ControlSpec> declared);
+QWidget* AddControl(QWidget* parent, const FormRow& item);
+FormControls BuildForm(QWidget* parent, std::span<const FormRow> declared);
 
 // A tooltip shown as its characters, whatever markup it holds (text from a page or a server).
 void SetPlainToolTip(QWidget* widget, const QString& text);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
 
 namespace lanyue {
 

@@ -1,4 +1,4 @@
-#include "core/text/curl_setup.h"
+#include "core/net/curl_setup.h"
 
 #include "core/log/log.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/cookie_text.h"
-#include "core/text/url_parts.h"
+#include "core/net/cookie_text.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 

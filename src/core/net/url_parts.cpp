@@ -1,4 +1,4 @@
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 
 #include <charconv>
 

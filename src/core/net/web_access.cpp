@@ -1,10 +1,10 @@
-#include "core/text/web_access.h"
+#include "core/net/web_access.h"
 
 #include <vector>
 
+#include "core/net/http_transfer.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
-#include "core/text/http_transfer.h"
 
 namespace lanyue {
 namespace {

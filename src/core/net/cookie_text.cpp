@@ -1,4 +1,4 @@
-#include "core/text/cookie_text.h"
+#include "core/net/cookie_text.h"
 
 #include <algorithm>
 #include <vector>

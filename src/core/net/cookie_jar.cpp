@@ -1,4 +1,4 @@
-#include "core/text/cookie_jar.h"
+#include "core/net/cookie_jar.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "core/config/endpoints.h"
-#include "core/text/url_parts.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 namespace {

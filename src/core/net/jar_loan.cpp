@@ -1,4 +1,4 @@
-#include "core/text/jar_loan.h"
+#include "core/net/jar_loan.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
-#include "core/text/http_transfer.h"
+#include "core/net/http_transfer.h"
 
 #include <optional>
 
-#include "core/text/curl_setup.h"
-#include "core/text/jar_loan.h"
-#include "core/text/read_url.h"
+#include "core/net/curl_setup.h"
+#include "core/net/jar_loan.h"
+#include "core/net/read_url.h"
 
 namespace lanyue {
 namespace {

@@ -1,6 +1,6 @@
-#include "core/text/read_url.h"
+#include "core/net/read_url.h"
 
-#include "core/text/curl_setup.h"
+#include "core/net/curl_setup.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
 #include "core/text/strings.h"
