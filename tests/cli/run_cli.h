@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,7 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
     ~CliProcess() {
+        std::lock_guard lock(mutex_);
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -65,12 +68,20 @@ public:
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
 
+    // May be called from another thread while Finish waits: the process is reaped under the same
+    // lock, so a signal never reaches a process id that has been given back.
     void Signal(int signal) const {
+        std::lock_guard lock(mutex_);
         if (pid_ > 0) ::kill(pid_, signal);
     }
     CliResult Finish() {
         CliResult result;
         if (pid_ > 0) {
+            siginfo_t ended{};
+            while (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) != 0 &&
+                   errno == EINTR) {
+            }
+            std::lock_guard lock(mutex_);
             int status = 0;
             ::waitpid(pid_, &status, 0);
             pid_ = 0;
@@ -90,6 +101,7 @@ public:
 private:
     TempDir dir_;
     std::string outPath_, errPath_;
+    mutable std::mutex mutex_;
     pid_t pid_ = 0;
 };
 
