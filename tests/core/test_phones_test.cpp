@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/flash_packages.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/test_phones.h"
@@ -30,17 +31,6 @@ using test::RunProgram;
 
 constexpr const char* kFastboot = "/usr/bin/fastboot";
 constexpr const char* kAdb = "/usr/bin/adb";
-
-// Bytes that show any reordering, dropping or doubling: every position differs from its neighbours.
-std::string Image(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<char>(x >> 24);
-    }
-    return bytes;
-}
 
 std::string WriteFile(const test::TempDir& dir, const std::string& name, const std::string& bytes) {
     const std::string path = dir.File(name);
@@ -99,7 +89,8 @@ TEST_F(FastbootPhoneTest, AnswersGetvarAsTheBootloaderDoes) {
 TEST_F(FastbootPhoneTest, FlashedBytesArriveExactlyInOrder) {
     test::TempDir dir;
     // The system image spans several of fastboot's transfer packets.
-    const std::string boot = Image(5000, 1), system = Image(3 * 1024 * 1024 + 17, 2);
+    const std::string boot = test::PartitionImage(5000, 1),
+                      system = test::PartitionImage(3 * 1024 * 1024 + 17, 2);
     const std::string bootPath = WriteFile(dir, "boot.img", boot);
     const std::string systemPath = WriteFile(dir, "system.img", system);
     FastbootTestPhone phone({{"product", "aries"}});
@@ -149,7 +140,7 @@ TEST_F(FastbootPhoneTest, EraseAndRebootAreRecordedAndTheRebootedPhoneIsGone) {
 
 TEST_F(FastbootPhoneTest, FailCommandShowsInFastbootsExitAndMessageOnce) {
     test::TempDir dir;
-    const std::string path = WriteFile(dir, "system.img", Image(4096, 3));
+    const std::string path = WriteFile(dir, "system.img", test::PartitionImage(4096, 3));
     FastbootTestPhone phone({{"product", "aries"}});
     phone.FailCommand("flash:system", "partition table doesn't exist");
     phone.FailCommand("erase:userdata", "erasing is not allowed");
@@ -173,7 +164,7 @@ TEST_F(FastbootPhoneTest, FailCommandShowsInFastbootsExitAndMessageOnce) {
 
 TEST_F(FastbootPhoneTest, FailingTheDownloadKeepsTheDataOut) {
     test::TempDir dir;
-    const std::string path = WriteFile(dir, "boot.img", Image(2048, 4));
+    const std::string path = WriteFile(dir, "boot.img", test::PartitionImage(2048, 4));
     FastbootTestPhone phone({{"product", "aries"}});
     phone.FailCommand("download:", "not enough memory");
     const auto r = Fastboot(phone, {"flash", "boot", path});
@@ -299,7 +290,7 @@ TEST_F(AdbPhoneTest, ShellAnswersGetpropAndSizes) {
 TEST_F(AdbPhoneTest, PushedBytesArriveExactlyAndTheSizeIsReported) {
     test::TempDir dir;
     // Several of sync's 64 KiB DATA pieces, the last one short.
-    const std::string package = Image(300 * 1024 + 5, 5);
+    const std::string package = test::PartitionImage(300 * 1024 + 5, 5);
     const std::string path = WriteFile(dir, "miui_MI2_3.11.22_0123456789_4.1.zip", package);
     AdbTestPhone phone({{"ro.product.device", "aries"}});
     Connect(phone);
@@ -325,7 +316,7 @@ TEST_F(AdbPhoneTest, PushedBytesArriveExactlyAndTheSizeIsReported) {
 
 TEST_F(AdbPhoneTest, FailedPushShowsAdbsMessageAndKeepsNothing) {
     test::TempDir dir;
-    const std::string path = WriteFile(dir, "update.zip", Image(1000, 6));
+    const std::string path = WriteFile(dir, "update.zip", test::PartitionImage(1000, 6));
     AdbTestPhone phone({{"ro.product.device", "aries"}});
     Connect(phone);
     phone.FailPush("No space left on device");

@@ -30,16 +30,6 @@
 namespace lanyue::test {
 namespace {
 
-std::string Image(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<char>(x >> 24);
-    }
-    return bytes;
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -92,10 +82,10 @@ protected:
     PrivateAdbServer adbServer;  // adb never meets a server of the machine's own
     TempDir dir;
     ScriptedHost host;
-    std::map<std::string, std::string> images{{"boot.img", Image(4096, 1)},
-                                              {"recovery.img", Image(6000, 2)},
-                                              {"system.img", Image(300000, 3)},
-                                              {"userdata.img", Image(2048, 4)}};
+    std::map<std::string, std::string> images{{"boot.img", test::PartitionImage(4096, 1)},
+                                              {"recovery.img", test::PartitionImage(6000, 2)},
+                                              {"system.img", test::PartitionImage(300000, 3)},
+                                              {"userdata.img", test::PartitionImage(2048, 4)}};
 };
 
 TEST_F(FlashWindowTest, ShowsTheFoundPhoneTheVerdictAndTheModeThatKeepsMost) {
@@ -256,7 +246,7 @@ TEST_F(FlashWindowTest, AStepThatFailsStopsTheFlashWithTheToolsOwnWords) {
 // runs no later step and then closes.
 TEST_F(FlashWindowTest, ClosingWhileAStepRunsAsksAndWaitsForThatStep) {
     ASSERT_TRUE(adbServer.Started());
-    images["system.img"] = Image(8 << 20, 3);
+    images["system.img"] = test::PartitionImage(8 << 20, 3);
     FastbootTestPhone phone({{"product", "aries"}});
     auto window = Open(LinePackage(), {phone.Serial()});
     host.messageAnswers = {Answer::Ok, Answer::No, Answer::Yes};

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,16 @@ std::string FileMd5(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return Md5Hex(bytes.str());
+}
+
+std::string PartitionImage(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
 }
 
 }  // namespace lanyue::test

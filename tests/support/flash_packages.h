@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +43,10 @@ std::string WriteLinePackage(const std::string& dir, const std::string& codename
 // `withBinary` is false) and a small system file. Returns its path.
 std::string WriteCardPackage(const std::string& dir, const std::string& device, bool withBinary = true,
                              bool rightMd5 = true);
+
+// Bytes of a partition image that show any reordering, dropping or doubling: every position differs
+// from its neighbours; the same size and seed give the same bytes.
+std::string PartitionImage(size_t size, unsigned seed);
 
 // Lower-case hex MD5 of the file.
 std::string FileMd5(const std::string& path);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "gui/flash/flash_window.h"
+#include "gui/host/application_setup.h"
 #include "gui/host/host.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/worker_pool.h"
@@ -28,16 +28,6 @@
 namespace {
 
 using namespace lanyue;
-
-std::string Image(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<char>(x >> 24);
-    }
-    return bytes;
-}
 
 void RunEventsUntil(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
@@ -89,10 +79,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     WorkerPool workers;  // drained as the run ends, before the statics go
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont font("WenQuanYi Micro Hei");
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    const std::unique_ptr<QTranslator> qtChinese = SetUpApplication();  // as the program sets it up
     InitResources();
     ApplySkin(kStartSkin);
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -105,10 +92,10 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, std::string>> partitions = {
         {"boot", "boot.img"}, {"recovery", "recovery.img"}, {"system", "system.img"}, {"cache", "cache.img"}};
     // A system image large enough for the picture to catch it being sent.
-    const std::map<std::string, std::string> images{{"boot.img", Image(6 << 20, 1)},
-                                                    {"recovery.img", Image(7 << 20, 2)},
-                                                    {"system.img", Image(96 << 20, 3)},
-                                                    {"cache.img", Image(1 << 20, 4)}};
+    const std::map<std::string, std::string> images{{"boot.img", test::PartitionImage(6 << 20, 1)},
+                                                    {"recovery.img", test::PartitionImage(7 << 20, 2)},
+                                                    {"system.img", test::PartitionImage(96 << 20, 3)},
+                                                    {"cache.img", test::PartitionImage(1 << 20, 4)}};
     const std::string package =
         test::WriteLinePackage(dir, "aries", test::MakerScripts("aries", partitions), images);
     ShooterHost host(out.filePath("flash_confirm.png"));

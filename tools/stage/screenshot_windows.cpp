@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFont>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +20,7 @@
 #include "gui/download/common_download_window.h"
 #include "gui/download/open_common_download_window.h"
 #include "gui/host/app_state.h"
+#include "gui/host/application_setup.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/worker_pool.h"
 #include "gui/look/resources_init.h"
@@ -80,10 +80,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // for the browser module
     QApplication app(argc, argv);
     WorkerPool workers;  // drained as the run ends, before the statics go
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont font("WenQuanYi Micro Hei");
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    const std::unique_ptr<QTranslator> qtChinese = SetUpApplication();  // as the program sets it up
     InitResources();
     ApplySkin(kStartSkin);
     const QDir out(QString::fromLocal8Bit(argv[1]));
