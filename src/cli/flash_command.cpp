@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,7 +12,8 @@
 #include "cli/json_writer.h"
 #include "cli/terminal_text.h"
 #include "cli/wake_pipe.h"
-#include "core/flash/flash_run.h"
+#include "core/flash/flash_request.h"
+#include "core/flash/package_unpack.h"
 #include "core/flash/phones.h"
 
 namespace lanyue::cli {
@@ -39,32 +42,26 @@ int ExitCodeOf(FlashOutcome outcome) {
             return kStepFailed;
         case FlashOutcome::Stopped:
             return kInterrupted;
+        case FlashOutcome::NotChosen:
+            return kNotConfirmed;
     }
     return kRefused;
 }
 
 int Report(const FlashResult& result) {
-    (result.Ok() ? std::cout : std::cerr) << TerminalLine(result.message) << "\n";
+    (result.Ok() ? std::cout : std::cerr) << TerminalText(result.message) << "\n";
     return ExitCodeOf(result.outcome);
 }
 
 std::string PhoneLine(const Phone& phone) {
     return TerminalLine(phone.serial) + "\t" + ModeName(phone.mode) + "\t" +
-           TerminalLine(phone.product.empty() ? "(" + phone.state + ")" : phone.product);
-}
-
-std::string Size(int64_t bytes) {
-    char text[32];
-    if (bytes >= (1 << 20))
-        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
-    else
-        std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
-    return text;
+           TerminalLine(phone.product.empty() ? "(" + phone.state + ")" : phone.product) +
+           (phone.serialShared ? "\t（序列号重复）" : "");
 }
 
 void ShowProgress(const StepProgress& p) {
     std::string line = "[" + std::to_string(p.index) + "/" + std::to_string(p.count) + "] " + p.description;
-    if (p.bytesTotal > 0) line += "  " + Size(p.bytesSent) + " / " + Size(p.bytesTotal);
+    if (p.bytesTotal > 0) line += "  " + MegabytesText(p.bytesSent) + " / " + MegabytesText(p.bytesTotal);
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "  %.1f 秒", p.elapsedSeconds);
     line += elapsed;
@@ -72,18 +69,32 @@ void ShowProgress(const StepProgress& p) {
     std::cout << TerminalLine(line) << "\n" << std::flush;
 }
 
-// Without --yes the user answers on the terminal; with no terminal the answer is no.
-bool Confirmed(const std::string& text, bool yes) {
-    std::cout << TerminalLine(text) << "\n" << std::flush;
-    if (yes) return true;
+enum class Answer { Yes, No, Interrupted };
+
+// Without --yes the user answers on the terminal; with no terminal the answer is no. Ctrl-C or a
+// closed terminal while the question waits is an interruption: the caller ends as after any
+// other, so nothing unpacked stays behind.
+Answer Confirmed(const std::string& text, bool yes, const WakePipe& wake) {
+    std::cout << TerminalText(text) << "\n" << std::flush;
+    if (yes) return Answer::Yes;
     if (::isatty(STDIN_FILENO) != 1) {
         std::cerr << "没有终端可以确认：未刷机（确认无误后可加 --yes）\n";
-        return false;
+        return Answer::No;
     }
     std::cout << "确认刷机？输入 y 继续，其他任意键取消 [y/N]: " << std::flush;
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
-    return answer == "y" || answer == "Y" || answer == "yes";
+    while (true) {
+        const char woke = wake.WaitOrReadable(STDIN_FILENO, -1);
+        if (wake.Interrupted().load() || woke == kWakeInterrupt) return Answer::Interrupted;
+        if (woke != kWakeReadable) continue;
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return wake.Interrupted().load() ? Answer::Interrupted : Answer::No;
+        if (c == '\n') break;
+        if (answer.size() < 16) answer += c;
+    }
+    return answer == "y" || answer == "Y" || answer == "yes" ? Answer::Yes : Answer::No;
 }
 
 struct FlashOptions {
@@ -93,85 +104,73 @@ struct FlashOptions {
     bool yes = false;
 };
 
-// The phone to flash among those found: the one named, or the only one in the mode needed.
-std::optional<Phone> ChoosePhone(const std::vector<Phone>& phones, PhoneMode mode, const std::string& device,
-                                 FlashResult& why) {
-    if (!device.empty()) {
-        for (const auto& phone : phones)
-            if (phone.serial == device) return phone;
-        why = {FlashOutcome::NoPhone, "找不到手机 " + device + "（lanyue-cli devices 列出已连接的手机）", {}};
-        return std::nullopt;
-    }
-    std::vector<Phone> fitting;
-    for (const auto& phone : phones)
-        if (phone.mode == mode && phone.Usable()) fitting.push_back(phone);
-    if (fitting.size() == 1) return fitting.front();
-    if (fitting.empty()) {
-        std::string message = mode == PhoneMode::Fastboot ? "没有找到处于 fastboot 模式的手机"
-                                                          : "没有找到处于 adb 模式（已打开 USB 调试）的手机";
-        for (const auto& phone : phones)
-            if (mode == PhoneMode::Fastboot && phone.mode == PhoneMode::Adb && phone.Usable())
-                message += "\n手机 " + phone.serial + " 处于 adb 模式，可先用 adb -s " + phone.serial +
-                           " reboot bootloader 重启到 fastboot 模式";
-        why = {FlashOutcome::NoPhone, message, {}};
-        return std::nullopt;
-    }
-    std::string message = "找到多部手机，请用 --device 指定其中一部：";
-    for (const auto& phone : fitting) message += "\n  " + PhoneLine(phone);
-    why = {FlashOutcome::NoPhone, message, {}};
-    return std::nullopt;
+// Removes what the flash unpacked or copied now, saying so when it cannot.
+int Finish(int code, const PreparedPackage& package) {
+    if (package.unpacked)
+        if (std::string why = package.unpacked->Remove(); !why.empty())
+            std::cerr << TerminalLine(why) << "\n";
+    return code;
 }
 
 int RunFlash(const FlashOptions& options) {
-    const FlashTools tools = FindFlashTools();
-    const PreparedPackage package = PreparePackage(options.package);
-    if (!package.verdict.Ok()) return Report(package.verdict);
-    if (!package.digestText.empty()) std::cout << package.digestText << "\n";
-    const bool line = package.name.kind == PackageKind::Line;
-    if (FlashResult missing = RequireTool(line ? tools.fastboot : tools.adb, line ? "fastboot" : "adb");
-        !missing.Ok())
-        return Report(missing);
+    // Ctrl-C, SIGTERM or a closed terminal from here on: whatever runs is ended at once (the
+    // running step's tool with its whole process group), and every end removes what was unpacked.
+    WakePipe interrupts;
+    static_cast<void>(interrupts.Open());
+    const std::atomic<bool>& interrupted = interrupts.Interrupted();
 
-    FlashMode mode = package.defaultMode.value_or(FlashMode::KeepData);
+    const FlashTools tools = FindFlashTools();
+    PrepareOptions prepare;
+    prepare.digestProgress = [&interrupted](int64_t, int64_t) { return !interrupted.load(); };
+    FlashRequest request(PreparePackage(options.package, prepare));
+    const PreparedPackage& package = request.Package();
+    if (!package.verdict.Ok()) return Finish(Report(package.verdict), package);
+    if (!package.digestText.empty()) std::cout << package.digestText << "\n";
+    if (FlashResult missing = request.CheckTools(tools); !missing.Ok())
+        return Finish(Report(missing), package);
+
     if (!options.mode.empty()) {
         const auto chosen = ParseFlashMode(options.mode);
-        if (!line || !chosen) {
+        if (request.Kind() != PackageKind::Line || !chosen) {
             std::cerr << "--mode 只用于线刷包：all、keep-storage 或 keep-data\n";
-            return kBadInput;
+            return Finish(kBadInput, package);
         }
-        if (!package.plans.count(*chosen))
-            return Report(Refusal(std::string("此刷机包没有“") + InfoOf(*chosen).title + "”的刷机脚本（" +
-                                  InfoOf(*chosen).script + "）"));
-        mode = *chosen;
+        if (FlashResult why = request.ChooseMode(*chosen); !why.Ok()) return Finish(Report(why), package);
+    } else if (request.Kind() == PackageKind::Line && !request.Mode()) {
+        FlashResult ready = request.Ready();
+        ready.message += "（--mode all）";
+        return Finish(Report(ready), package);
     }
 
     std::vector<std::string> extra;
     if (!options.device.empty() &&
         (IsFastbootNetworkSerial(options.device) || IsAdbNetworkSerial(options.device)))
         extra.push_back(options.device);
-    const std::vector<Phone> phones = FindPhones(tools, extra);
-    FlashResult why;
-    const auto phone = ChoosePhone(phones, line ? PhoneMode::Fastboot : PhoneMode::Adb, options.device, why);
-    if (!phone) return Report(why);
-    if (FlashResult check = CheckPhone(package, *phone); !check.Ok()) return Report(check);
+    const std::vector<Phone> phones = FindPhones(tools, extra, &interrupted);
+    if (interrupted) return Finish(kInterrupted, package);
+    const PhoneChoice choice = request.ChoosePhone(phones, options.device);
+    if (!choice.phone) return Finish(Report(choice.why), package);
+    request.SetPhone(*choice.phone);
+    if (FlashResult ready = request.Ready(); !ready.Ok()) return Finish(Report(ready), package);
 
-    if (!Confirmed(line ? ConfirmationText(package, mode, *phone) : CardConfirmationText(package, *phone),
-                   options.yes))
-        return kNotConfirmed;
+    switch (Confirmed(request.Confirmation(), options.yes, interrupts)) {
+        case Answer::Yes:
+            break;
+        case Answer::No:
+            return Finish(kNotConfirmed, package);
+        case Answer::Interrupted:
+            std::cerr << "\n已取消，手机上没有写入任何内容\n";
+            return Finish(kInterrupted, package);
+    }
 
-    // Ctrl+C asks for a stop; the step that is running ends first (a phone is never left
-    // mid-write). Only the flag is read here, so a pipe that could not be made changes nothing.
-    WakePipe interrupts;
-    static_cast<void>(interrupts.Open());
     FlashCallbacks callbacks;
     callbacks.progress = ShowProgress;
     callbacks.output = [](std::string_view text) {
         std::cout << "    " << TerminalLine(text) << "\n" << std::flush;
     };
-    const FlashResult result =
-        line ? RunLineFlash(tools, package, mode, phone->serial, callbacks, &interrupts.Interrupted())
-             : RunCardFlash(tools, package, phone->serial, callbacks, &interrupts.Interrupted());
-    return Report(result);
+    FlashStop stop;
+    stop.now = &interrupted;
+    return Finish(Report(request.Run(tools, callbacks, stop)), package);
 }
 
 int RunDevices(bool json) {
@@ -211,11 +210,13 @@ Command AddFlashCommand(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "flash",
         "flash a fastboot package (.tgz) or a recovery package (.zip) onto a phone; exit codes: 0 flashed, "
-        "2 no phone or fastboot/adb missing, 4 MD5 mismatch, 5 refused, 6 a step failed on the phone");
+        "1 not confirmed (or only flash_all.sh and no --mode all), 2 no phone or fastboot/adb missing, "
+        "4 MD5 mismatch, 5 refused, 6 a step failed or did not end in time, 130 stopped");
     sub->add_option("package", options->package, "the package file")->required();
     sub->add_option("--device", options->device, "the phone's serial (required when several are connected)");
     sub->add_option("--mode", options->mode,
-                    "line flash: all, keep-storage or keep-data (default: the one keeping most)")
+                    "line flash: all, keep-storage or keep-data (default: the one keeping most; all is never "
+                    "chosen for you)")
         ->check(CLI::IsMember({"all", "keep-storage", "keep-data"}));
     sub->add_flag("--yes", options->yes, "flash without asking");
     return {sub, [options] { return RunFlash(*options); }};

@@ -21,4 +21,16 @@ std::string TerminalLine(std::string_view utf8) {
     return out;
 }
 
+std::string TerminalText(std::string_view utf8) {
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t end = utf8.find('\n', start);
+        out += TerminalLine(utf8.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 }  // namespace lanyue::cli

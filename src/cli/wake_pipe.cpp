@@ -28,6 +28,7 @@ void Handle(void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace
@@ -64,6 +65,15 @@ char WakePipe::Wait(int timeoutMs) const {
     pollfd wake{readFd_, POLLIN, 0};
     char reason = 0;
     if (::poll(&wake, 1, timeoutMs) > 0 && ::read(readFd_, &reason, 1) == 1) return reason;
+    return 0;
+}
+
+char WakePipe::WaitOrReadable(int fd, int timeoutMs) const {
+    pollfd fds[2] = {{readFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    if (::poll(fds, 2, timeoutMs) <= 0) return 0;
+    char reason = 0;
+    if ((fds[0].revents & POLLIN) && ::read(readFd_, &reason, 1) == 1) return reason;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) return kWakeReadable;
     return 0;
 }
 

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -41,6 +43,26 @@ protected:
     }
     std::string LinePackage(bool rightMd5 = true) {
         return test::WriteLinePackage(dir_.Path().string(), "aries", Scripts(), kImages, rightMd5);
+    }
+    // Folders the flash unpacked beside the package and left.
+    size_t UnpackedLeft() const {
+        size_t count = 0;
+        for (const auto& item : std::filesystem::directory_iterator(dir_.Path()))
+            if (item.path().filename().string().find(".unpack-") != std::string::npos) ++count;
+        return count;
+    }
+    // Running processes whose command line holds `word`.
+    static std::vector<int> ProcessesNaming(const std::string& word) {
+        std::vector<int> found;
+        for (const auto& item : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = item.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream in(item.path() / "cmdline", std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (text.str().find(word) != std::string::npos) found.push_back(std::stoi(name));
+        }
+        return found;
     }
     static bool NothingWritten(const test::FastbootTestPhone& phone) {
         for (const auto& command : phone.Commands())
@@ -122,39 +144,109 @@ TEST_F(FlashCli, ExitCodes) {
     }
 }
 
-// Ctrl-C while a partition is written lets that step end, then stops before the next one.
-TEST_F(FlashCli, CtrlCStopsAfterTheRunningStep) {
+// Ctrl-C or SIGTERM while a partition is written ends that step at once (fastboot's whole group),
+// says which steps ran, and runs none after it.
+TEST_F(FlashCli, CtrlCAndSigtermBreakOffTheRunningStep) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        test::FastbootTestPhone phone({{"product", "aries"}});
+        phone.HangOn("flash:system");
+        const std::string package = LinePackage();
+        std::atomic<test::CliProcess*> running{nullptr};
+        std::atomic<bool> sent{false};
+        phone.SetLog([&](const std::string& line) {
+            if (line != "fastboot > flash:system") return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (running == nullptr && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (test::CliProcess* run = running) {
+                run->Signal(signal);
+                sent = true;
+            }
+        });
+        test::CliProcess run({"flash", package, "--yes"}, Environment({phone.Serial()}));
+        running = &run;
+        const test::CliResult r = run.Finish();
+        running = nullptr;
+        ASSERT_TRUE(sent) << r.out << r.err;
+        EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+        EXPECT_NE(r.err.find("第 2 步（刷入 system（images/system.img））进行中被中止"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("前 1 步已完成，其余 2 步没有执行"), std::string::npos) << r.err;
+        EXPECT_TRUE(phone.Erased().empty());
+        EXPECT_FALSE(phone.Rebooted());
+        EXPECT_EQ(UnpackedLeft(), 0u);
+    }
+}
+
+// The fastboot a killed lanyue-cli started dies with it instead of holding the phone.
+TEST_F(FlashCli, AKilledCliTakesItsFastbootWithIt) {
     test::FastbootTestPhone phone({{"product", "aries"}});
-    const std::string package = LinePackage();
-    std::atomic<test::CliProcess*> running{nullptr};
-    std::atomic<bool> sent{false};
+    phone.HangOn("flash:boot");
+    std::atomic<bool> hanging{false};
     phone.SetLog([&](const std::string& line) {
-        if (line != "fastboot > flash:boot") return;
-        // The phone answers once the signal is on its way: the step is still running when it comes.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (running == nullptr && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (test::CliProcess* run = running) {
-            run->Signal(SIGINT);
-            sent = true;
-        }
+        if (line == "fastboot > flash:boot") hanging = true;
     });
-    test::CliProcess run({"flash", package, "--yes"}, Environment({phone.Serial()}));
-    running = &run;
-    const test::CliResult r = run.Finish();
-    running = nullptr;
-    ASSERT_TRUE(sent) << r.out << r.err;
-    EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
-    EXPECT_EQ(phone.FlashOrder(), std::vector<std::string>{"boot"});
-    EXPECT_TRUE(phone.Erased().empty());
-    EXPECT_FALSE(phone.Rebooted());
+    test::CliProcess run({"flash", LinePackage(), "--yes"}, Environment({phone.Serial()}));
+    for (int i = 0; i < 500 && !hanging; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(hanging);
+    const std::vector<int> tools = ProcessesNaming(phone.Serial());
+    ASSERT_FALSE(tools.empty()) << "fastboot runs for the step";
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Finish().exitCode, -1);
+    for (int i = 0; i < 250 && !ProcessesNaming(phone.Serial()).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ProcessesNaming(phone.Serial()).empty());
+}
+
+// Ctrl-C or a closed terminal at the question ends as every other end does: nothing unpacked
+// stays, nothing is written.
+TEST_F(FlashCli, TheQuestionOnATerminalEndsCleanly) {
+    struct Case {
+        const char* what;
+        std::function<void(test::CliProcess&)> answer;
+        int exitCode;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl-C", [](test::CliProcess& run) { run.Signal(SIGINT); }, 130},
+        {"closed terminal", [](test::CliProcess& run) { run.CloseTerminal(); }, 1},
+        {"n", [](test::CliProcess& run) { run.Type("n\n"); }, 1},
+    };
+    for (const auto& c : cases) {
+        test::FastbootTestPhone phone({{"product", "aries"}});
+        test::CliProcess run({"flash", LinePackage()}, Environment({phone.Serial()}), true);
+        for (int i = 0; i < 500 && run.OutputSoFar().find("[y/N]") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(run.OutputSoFar().find("[y/N]"), std::string::npos) << c.what;
+        EXPECT_EQ(UnpackedLeft(), 1u) << "the package waits unpacked while the user decides";
+        c.answer(run);
+        const test::CliResult r = run.Finish();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << r.out << r.err;
+        EXPECT_EQ(UnpackedLeft(), 0u) << c.what;
+        EXPECT_TRUE(NothingWritten(phone)) << c.what;
+    }
+}
+
+TEST_F(FlashCli, OnlyFlashAllNeedsItsModeSaid) {
+    test::FastbootTestPhone phone({{"product", "aries"}});
+    const std::string package = test::WriteLinePackage(
+        dir_.Path().string(), "aries", {{"flash_all.sh", Scripts().at("flash_all.sh")}}, kImages);
+    const test::CliResult refused = Run({"flash", package, "--yes"}, {phone.Serial()});
+    EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("--mode all"), std::string::npos) << refused.err;
+    EXPECT_TRUE(NothingWritten(phone));
+
+    const test::CliResult r = Run({"flash", package, "--yes", "--mode", "all"}, {phone.Serial()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(phone.Erased(), (std::vector<std::string>{"userdata", "storage"}));
 }
 
 TEST_F(FlashCli, WithoutATerminalTheAnswerIsNo) {
     test::FastbootTestPhone phone({{"product", "aries"}});
     const test::CliResult r = Run({"flash", LinePackage()}, {phone.Serial()});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("将会"), std::string::npos) << "the confirmation still tells what would be erased";
+    EXPECT_NE(r.out.find("将会：\n  · 清除缓存（cache）\n"), std::string::npos)
+        << "the confirmation still tells what would be erased, line by line: " << r.out;
     EXPECT_TRUE(NothingWritten(phone));
 }
 

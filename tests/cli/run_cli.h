@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -30,7 +31,10 @@ struct CliResult {
 // it and collects its exit code (-1 when a signal ended it), standard output and standard error.
 class CliProcess {
 public:
-    CliProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+    // `terminal`: standard input is a pseudo-terminal this side holds (Type, CloseTerminal), so the
+    // program asks its questions as on a user's terminal.
+    CliProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               bool terminal = false)
         : outPath_(dir_.File("out")), errPath_(dir_.File("err")) {
         std::map<std::string, std::string> merged;
         for (char** e = environ; *e; ++e) {
@@ -55,10 +59,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (terminal) {
+            terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (terminal_ >= 0 && ::grantpt(terminal_) == 0 && ::unlockpt(terminal_) == 0)
+                posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal_), O_RDWR | O_NOCTTY, 0);
+        }
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~CliProcess() {
+        CloseTerminal();
         std::lock_guard lock(mutex_);
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -74,6 +84,25 @@ public:
         std::lock_guard lock(mutex_);
         if (pid_ > 0) ::kill(pid_, signal);
     }
+    // Types on the terminal, as a user at the keyboard.
+    void Type(const std::string& text) const {
+        if (terminal_ >= 0) [[maybe_unused]]
+            auto n = ::write(terminal_, text.data(), text.size());
+    }
+    // Closes the terminal's other side, as a terminal window closed.
+    void CloseTerminal() {
+        if (terminal_ >= 0) ::close(terminal_);
+        terminal_ = -1;
+    }
+    // What the program has written to its standard output so far.
+    [[nodiscard]] std::string OutputSoFar() const {
+        std::ifstream in(outPath_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    [[nodiscard]] pid_t Pid() const { return pid_; }
+
     CliResult Finish() {
         CliResult result;
         if (pid_ > 0) {
@@ -103,6 +132,7 @@ private:
     std::string outPath_, errPath_;
     mutable std::mutex mutex_;
     pid_t pid_ = 0;
+    int terminal_ = -1;
 };
 
 // Runs lanyue-cli to its end (see CliProcess).

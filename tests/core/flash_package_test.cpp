@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/flash/card_package.h"
 #include "core/flash/flash_package.h"
+#include "core/flash/flash_request.h"
+#include "core/text/strings.h"
 #include "support/flash_packages.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +21,18 @@ const std::map<std::string, std::string> kImages{{"boot.img", std::string(5000, 
 
 std::map<std::string, std::string> Scripts(const std::string& product = "aries") {
     return test::MakerScripts(product, {{"boot", "boot.img"}, {"system", "system.img"}});
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 size_t EntriesIn(const test::TempDir& dir) {
@@ -56,7 +72,7 @@ TEST(PreparePackage, LinePackageWithItsThreePlans) {
     EXPECT_EQ(package.digestText, "MD5校验通过");
     EXPECT_EQ(package.product, "aries");
     EXPECT_EQ(package.plans.size(), 3u);
-    EXPECT_EQ(package.defaultMode, FlashMode::KeepData) << "the mode keeping the most";
+    EXPECT_EQ(FlashRequest(package).DefaultMode(), FlashMode::KeepData) << "the mode keeping the most";
     EXPECT_EQ(fs::path(package.root).filename(), "aries_images_JLB22.0_4.1_cn");
     EXPECT_EQ(fs::path(package.root).parent_path().parent_path(), dir.Path())
         << "unpacked beside the package";
@@ -71,13 +87,144 @@ TEST(PreparePackage, DefaultModeByTheScriptsPresent) {
     PreparedPackage package =
         PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", scripts, kImages));
     ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
-    EXPECT_EQ(package.defaultMode, FlashMode::KeepStorage);
+    EXPECT_EQ(FlashRequest(package).DefaultMode(), FlashMode::KeepStorage);
 
+    // Erasing everything is never chosen for the user: with only flash_all.sh, nothing is.
     test::TempDir other;
     package = PreparePackage(test::WriteLinePackage(
         other.Path().string(), "aries", {{"flash_all.sh", Scripts().at("flash_all.sh")}}, kImages));
     ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
-    EXPECT_EQ(package.defaultMode, FlashMode::All);
+    FlashRequest request(package);
+    EXPECT_EQ(request.DefaultMode(), std::nullopt);
+    request.SetPhone({"tcp:127.0.0.1:1", PhoneMode::Fastboot, "fastboot", "aries"});
+    EXPECT_EQ(request.Ready().outcome, FlashOutcome::NotChosen);
+    EXPECT_TRUE(request.ChooseMode(FlashMode::All).Ok());
+    EXPECT_TRUE(request.Ready().Ok()) << request.Ready().message;
+    EXPECT_FALSE(request.ChooseMode(FlashMode::KeepData).Ok());
+}
+
+// What the confirmation says comes from the chosen plan's steps, not from the mode's name.
+TEST(FlashRequest, TheConfirmationSaysWhatThePlanDoes) {
+    test::TempDir dir;
+    auto scripts = test::MakerScripts("aries", {{"aboot", "emmc_appsboot.mbn"}, {"boot", "boot.img"}});
+    const std::map<std::string, std::string> images{{"emmc_appsboot.mbn", "A"}, {"boot.img", "B"}};
+    FlashRequest request(
+        PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", scripts, images)));
+    ASSERT_TRUE(request.Package().verdict.Ok()) << request.Package().verdict.message;
+    request.SetPhone({"tcp:127.0.0.1:1", PhoneMode::Fastboot, "fastboot", "aries"});
+    struct Case {
+        FlashMode mode;
+        std::vector<std::string> says, never;
+    };
+    const std::vector<Case> cases{
+        {FlashMode::KeepData,
+         {"清除缓存（cache）", "保留应用、数据和内部存储", "覆盖分区：aboot、boot", "写入引导分区 aboot",
+          "MD5校验通过", "flash_all_except_data_storage.sh"},
+         {"userdata", "storage："}},
+        {FlashMode::KeepStorage, {"清除应用和数据（userdata", "保留内部存储中的文件"}, {"清除内部存储"}},
+        {FlashMode::All, {"清除应用和数据（userdata", "清除内部存储（storage"}, {"保留"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(request.ChooseMode(c.mode).Ok());
+        const std::string text = request.Confirmation();
+        for (const auto& said : c.says) EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+        for (const auto& unsaid : c.never)
+            EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << "\n" << text;
+        EXPECT_NE(text.find("\n"), std::string::npos);
+    }
+}
+
+// Packages built to fool the checks, each refused before any phone is asked, nothing left behind.
+TEST(PreparePackage, HostilePackagesAreRefused) {
+    struct Case {
+        const char* what;
+        std::string script;  // the script replaced
+        std::string text;
+        const char* why;
+    };
+    const std::string product = test::MakerScript("aries", {});
+    const std::string boot = "fastboot $* flash boot `dirname $0`/images/boot.img\n";
+    const std::vector<Case> cases{
+        {"keep-data erases userdata", "flash_all_except_data_storage.sh",
+         product + boot + "fastboot $* erase userdata\n",
+         "flash_all_except_data_storage.sh 名为“保留数据和内部存储”，却要清除 userdata"},
+        {"keep-data flashes storage", "flash_all_except_data_storage.sh",
+         product + "fastboot $* flash storage `dirname $0`/images/boot.img\n", "却要刷入 storage"},
+        {"keep-storage erases storage", "flash_all_except_storage.sh",
+         product + boot + "fastboot $* erase storage\n",
+         "flash_all_except_storage.sh 名为“保留内部存储”，却要清除 storage"},
+        {"erases the bootloader", "flash_all.sh", product + boot + "fastboot $* erase aboot\n",
+         "清除 aboot 分区"},
+        {"erases sbl1 after flashing it", "flash_all.sh",
+         product + "fastboot $* flash sbl1 `dirname $0`/images/boot.img\nfastboot $* erase sbl1\n",
+         "清除 sbl1"},
+        {"a partition read as an option", "flash_all.sh", product + "fastboot $* erase -w\n", "不允许"},
+        {"an option as the flashed partition", "flash_all.sh",
+         product + "fastboot $* flash --skip-reboot `dirname $0`/images/boot.img\n", "不允许"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        auto scripts = Scripts();
+        scripts[c.script] = c.text;
+        const PreparedPackage package =
+            PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", scripts, kImages));
+        EXPECT_EQ(package.verdict.outcome, FlashOutcome::Refused) << c.what;
+        EXPECT_NE(package.verdict.message.find(c.why), std::string::npos)
+            << c.what << ": " << package.verdict.message;
+        EXPECT_EQ(EntriesIn(dir), 1u) << c.what << ": only the package is left";
+    }
+    // An erase of a partition the plan writes again afterwards is how real packages clear one.
+    test::TempDir dir;
+    auto scripts = Scripts();
+    scripts["flash_all.sh"] = product + "fastboot $* erase boot\n" + boot + "fastboot $* reboot\n";
+    const PreparedPackage package =
+        PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", scripts, kImages));
+    EXPECT_TRUE(package.verdict.Ok()) << package.verdict.message;
+}
+
+// The phone gets the bytes that were checked: the card package is pushed from a private copy made
+// while hashing, the line package's images are those unpacked while hashing.
+TEST(PreparePackage, ASwapAfterTheCheckCannotReachThePhone) {
+    test::TempDir dir;
+    const std::string card = test::WriteCardPackage(dir.Path().string(), "MI2");
+    const std::string original = Slurp(card);
+    PreparedPackage package = PreparePackage(card);
+    ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
+    std::ofstream(card, std::ios::binary | std::ios::trunc) << "swapped at the question";
+    EXPECT_NE(package.pushFile, card);
+    EXPECT_EQ(Slurp(package.pushFile), original);
+    EXPECT_EQ(fs::status(fs::path(package.pushFile).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all)
+        << "the copy's folder is this user's only";
+    const std::string folder = package.unpacked->Path();
+    package = {};
+    EXPECT_FALSE(fs::exists(folder)) << "the copy goes with the package";
+}
+
+TEST(PreparePackage, NamesWithoutDigestUpperCaseAndCopies) {
+    test::TempDir dir;
+    const std::string line = test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages);
+    const std::string name = fs::path(line).filename().string();
+    const std::string stem = name.substr(0, name.size() - 4);
+    struct Case {
+        std::string name;
+        const char* digest;
+    };
+    const std::vector<Case> cases{
+        {stem.substr(0, stem.size() - 10) + Upper(stem.substr(stem.size() - 10)) + ".tgz", "MD5校验通过"},
+        {stem + " (1).tgz", "MD5校验通过"},
+        {"aries_images_JLB22.0_4.1_cn.tgz", "无法校验MD5：文件名中没有MD5"},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(line, dir.File(c.name));
+        const PreparedPackage package = PreparePackage(dir.File(c.name));
+        EXPECT_TRUE(package.verdict.Ok()) << c.name << ": " << package.verdict.message;
+        EXPECT_EQ(package.digestText, c.digest) << c.name;
+        if (!package.verdict.Ok()) continue;
+        FlashRequest request(package);
+        request.SetPhone({"tcp:127.0.0.1:1", PhoneMode::Fastboot, "fastboot", "aries"});
+        EXPECT_NE(request.Confirmation().find(c.digest), std::string::npos) << c.name;
+    }
 }
 
 TEST(PreparePackage, RefusalsLeaveNothingUnpacked) {
@@ -126,7 +273,7 @@ TEST(PreparePackage, CardZipNeedsItsUpdateBinary) {
     PreparedPackage package = PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI2S"));
     EXPECT_TRUE(package.verdict.Ok()) << package.verdict.message;
     EXPECT_EQ(package.name.kind, PackageKind::Card);
-    EXPECT_FALSE(package.unpacked) << "a card package is pushed whole";
+    EXPECT_FALSE(package.pushFile.empty()) << "a card package is pushed whole, from its private copy";
 
     package = PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI2", false));
     EXPECT_EQ(package.verdict.outcome, FlashOutcome::Refused);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/config/endpoints.h"
+#include "core/flash/flash_request.h"
 #include "core/flash/flash_run.h"
 #include "core/flash/phones.h"
 #include "support/flash_packages.h"
@@ -149,7 +150,7 @@ TEST_F(LineFlash, AFailedStepStopsTheRun) {
     EXPECT_EQ(output.find("erase"), std::string::npos) << "no later step ran";
 }
 
-TEST_F(LineFlash, AStopLetsTheRunningStepEnd) {
+TEST_F(LineFlash, AStopBeforeTheNextStepLetsTheRunningOneEnd) {
     const PreparedPackage package = Prepare(Scripts());
     test::FastbootTestPhone phone({{"product", "aries"}});
     std::atomic<bool> stop{false};
@@ -158,12 +159,62 @@ TEST_F(LineFlash, AStopLetsTheRunningStepEnd) {
     callbacks.progress = [&](const StepProgress& p) {
         if (p.index == 1) stop = true;
     };
+    FlashStop stopping;
+    stopping.beforeNextStep = &stop;
     const FlashResult result =
-        RunLineFlash(tools_, package, FlashMode::KeepData, phone.Serial(), callbacks, &stop);
+        RunLineFlash(tools_, package, FlashMode::KeepData, phone.Serial(), callbacks, stopping);
     EXPECT_EQ(result.outcome, FlashOutcome::Stopped);
+    EXPECT_EQ(result.stepsDone, 1);
+    EXPECT_FALSE(result.stepBrokenOff);
+    EXPECT_NE(result.message.find("前 1 步已完成，其余 3 步没有执行"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("重新完整刷机"), std::string::npos) << result.message;
     EXPECT_EQ(phone.FlashOrder(), std::vector<std::string>{"boot"});
     EXPECT_EQ(phone.Flashed().at("boot"), kImages.at("boot.img"));
     EXPECT_TRUE(phone.Erased().empty());
+}
+
+// A phone that stops answering mid-step: the step ends at its bound, or at once on a stop, with
+// fastboot ended and what ran said; no later step runs.
+TEST_F(LineFlash, ASilentPhoneEndsTheStepAtItsBoundOrAtAStop) {
+    const PreparedPackage package = Prepare(Scripts());
+    FlashLimits quick;
+    quick.baseSeconds = 1;
+    quick.floorBytesPerSecond = 1e9;
+    {
+        test::FastbootTestPhone phone({{"product", "aries"}});
+        phone.HangOn("flash:system");
+        const FlashResult result =
+            RunLineFlash(tools_, package, FlashMode::KeepData, phone.Serial(), {}, {}, quick);
+        EXPECT_EQ(result.outcome, FlashOutcome::StepFailed) << result.message;
+        EXPECT_TRUE(result.stepBrokenOff);
+        EXPECT_EQ(result.stepsDone, 1);
+        EXPECT_NE(result.message.find("第 2 步（刷入 system（images/system.img））在 1 秒内没有完成"),
+                  std::string::npos)
+            << result.message;
+        EXPECT_TRUE(phone.Erased().empty());
+        EXPECT_FALSE(phone.Rebooted());
+    }
+    {
+        test::FastbootTestPhone phone({{"product", "aries"}});
+        phone.HangOn("flash:system");
+        std::atomic<bool> now{false};
+        FlashCallbacks callbacks;
+        callbacks.output = [&](std::string_view line) {
+            if (line.find("Writing 'system'") != std::string_view::npos) now = true;
+        };
+        FlashStop stop;
+        stop.now = &now;
+        const FlashResult result =
+            RunLineFlash(tools_, package, FlashMode::KeepData, phone.Serial(), callbacks, stop);
+        ASSERT_TRUE(now) << result.message;
+        EXPECT_EQ(result.outcome, FlashOutcome::Stopped) << result.message;
+        EXPECT_TRUE(result.stepBrokenOff);
+        EXPECT_NE(result.message.find("第 2 步（刷入 system（images/system.img））进行中被中止"),
+                  std::string::npos)
+            << result.message;
+        EXPECT_TRUE(phone.Erased().empty());
+        EXPECT_FALSE(phone.Rebooted());
+    }
 }
 
 TEST_F(LineFlash, APhoneThatDoesNotAnswer) {
@@ -195,6 +246,7 @@ TEST(CardFlash, PushThenRecovery) {
     ASSERT_TRUE(result.Ok()) << result.message;
     EXPECT_NE(result.message.find("将 update.zip 安装至系统一"), std::string::npos);
     EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), Slurp(package.path));
+    EXPECT_NE(package.pushFile, package.path) << "pushed from the private copy that was hashed";
     EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().finished);

@@ -61,6 +61,13 @@ TEST(FlashPlan, RefusesEveryOtherLine) {
         {"sudo fastboot $* flash boot `dirname $0`/images/boot.img", "不允许"},
         {"fastboot -s other flash boot `dirname $0`/images/boot.img", "不允许"},
         {"fastboot $* getvar product 2>&1 | grep \"^product: *cancro\"", "机型不一致"},
+        // Names fastboot would read as options, and erases that leave a phone that never starts.
+        {"fastboot $* erase -w", "不允许"},
+        {"fastboot $* erase --slot=all", "不允许"},
+        {"fastboot $* flash -u `dirname $0`/images/boot.img", "不允许"},
+        {"fastboot $* erase aboot", "清除 aboot 分区而不重新写入"},
+        {"fastboot $* erase sbl1", "清除 sbl1 分区"},
+        {"fastboot $* erase boot", "清除 boot 分区"},
     };
     for (const auto& c : cases) {
         const PlanReading reading =
@@ -78,6 +85,24 @@ TEST(FlashPlan, RefusesScriptsWithoutProductOrSteps) {
     const PlanReading late = ReadFlashPlan("fastboot $* flash boot `dirname $0`/images/boot.img\n" +
                                            MakerScript("aries", {"reboot"}));
     EXPECT_FALSE(late.plan);
+}
+
+TEST(FlashPlan, EffectsComeFromTheSteps) {
+    const PlanReading reading = ReadFlashPlan(MakerScript(
+        "aries",
+        {"erase boot", "flash boot `dirname $0`/images/boot.img", "flash SBL2 `dirname $0`/images/sbl2.mbn",
+         "flash userdata `dirname $0`/images/userdata.img", "erase cache", "reboot"}));
+    ASSERT_TRUE(reading.plan) << reading.refusal;
+    const PlanEffects effects = EffectsOf(*reading.plan);
+    EXPECT_TRUE(effects.userdata) << "flashing userdata replaces the apps and their data";
+    EXPECT_FALSE(effects.storage);
+    EXPECT_TRUE(effects.cache);
+    EXPECT_TRUE(effects.reboots);
+    EXPECT_EQ(effects.overwritten, (std::vector<std::string>{"boot", "SBL2", "userdata"}));
+    EXPECT_EQ(effects.bootChain, std::vector<std::string>{"SBL2"});
+    EXPECT_EQ(CheckModeKeepsItsWord(FlashMode::KeepStorage, *reading.plan), "");
+    EXPECT_NE(CheckModeKeepsItsWord(FlashMode::KeepData, *reading.plan).find("刷入 userdata"),
+              std::string::npos);
 }
 
 TEST(FlashPlan, ModesByName) {

@@ -82,17 +82,24 @@ TEST(PackageMd5Fragment, OnlyTheMakersDigestField) {
         {"miui_MI2_JLB22.0a1b2c3d4e5_4.1.zip", std::nullopt},   // inside the version
         {"aries_images_a1b2c3d4e5_4.1_cn.tgz", std::nullopt},   // the version of a fastboot name
         {"aries_images_JLB22.0_a1b2c3d4e5.tgz", std::nullopt},  // no android field before it
-        {"cancro_images_V7.1.2.0_20160106.0000.17_4.4_cn.tgz", std::nullopt},      // no fragment at all
-        {"cancro_images_V7.1.2.0_9f8e7d6c5b_4.4_cn.tgz", std::nullopt},            // hex not at the end
+        {"cancro_images_V7.1.2.0_20160106.0000.17_4.4_cn.tgz", std::nullopt},  // no fragment at all
+        {"cancro_images_V7.1.2.0_9f8e7d6c5b_4.4_cn.tgz", std::nullopt},        // hex not at the end
         {"cancro_images_V7.1.2.0_20160106.0000.17_4.4_cn_9f8e7d6c5b.zip", std::nullopt},
         {"a1b2c3d4e5.zip", std::nullopt},
         {"update_a1b2c3d4e5.zip", std::nullopt},
         {"http://d.example.com/miui_MI2_JLB22.0_a1b2c3d4e5_4.1.zip/readme.txt", std::nullopt},
         {"http://d.example.com/x.zip?f=miui_MI2_JLB22.0_a1b2c3d4e5_4.1.zip", std::nullopt},
-        // Nine, eleven, upper-case (the maker writes lower case) or non-hex digits.
+        // Upper-case hex (a name retyped or copied from a listing), given back in lower case, and
+        // a browser's second copy of the same file.
+        {"miui_MI2_JLB22.0_A1B2C3D4E5_4.1.zip", "a1b2c3d4e5"},
+        {"aries_images_JLB22.0_4.1_cn_A1B2c3D4e5.tgz", "a1b2c3d4e5"},
+        {"miui_MI2_JLB22.0_a1b2c3d4e5_4.1 (1).zip", "a1b2c3d4e5"},
+        {"/dl/aries_images_JLB22.0_4.1_cn_a1b2c3d4e5 (12).tgz", "a1b2c3d4e5"},
+        {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5(2).tgz", "a1b2c3d4e5"},
+        {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5 (x).tgz", std::nullopt},
+        // Nine, eleven or non-hex digits.
         {"miui_MI2_JLB22.0_a1b2c3d4e_4.1.zip", std::nullopt},
         {"miui_MI2_JLB22.0_a1b2c3d4e5f_4.1.zip", std::nullopt},
-        {"miui_MI2_JLB22.0_A1B2C3D4E5_4.1.zip", std::nullopt},
         {"miui_MI2_JLB22.0_a1b2c3d4g5_4.1.zip", std::nullopt},
         {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e.tgz", std::nullopt},
         {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5f.tgz", std::nullopt},

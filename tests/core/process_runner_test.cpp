@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include <signal.h>
+
 #include "core/flash/process_runner.h"
 
 namespace lanyue {
@@ -43,8 +45,8 @@ TEST(ProcessRunner, BothStreamsLineByLineAndTheExitStatus) {
 TEST(ProcessRunner, EnvironmentPassesThroughWithAdditions) {
     setenv("LANYUE_RUNNER_PASSED", "kept", 1);
     const ProcessResult result =
-        RunProcess({"sh", "-c", "echo $LANYUE_RUNNER_PASSED $ANDROID_ADB_SERVER_PORT"}, {}, nullptr,
-                   {{"ANDROID_ADB_SERVER_PORT", "5099"}});
+        RunProcess({"sh", "-c", "echo $LANYUE_RUNNER_PASSED $ANDROID_ADB_SERVER_PORT"}, {},
+                   ProcessOptions{{}, 0, {{"ANDROID_ADB_SERVER_PORT", "5099"}}});
     unsetenv("LANYUE_RUNNER_PASSED");
     EXPECT_EQ(result.output, "kept 5099\n");
 }
@@ -63,7 +65,9 @@ TEST(ProcessRunner, StopEndsTheChild) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         stop = true;
     });
-    const ProcessResult result = RunProcess({"sleep", "60"}, {}, &stop);
+    ProcessOptions options;
+    options.shouldEnd = [&] { return stop.load(); };
+    const ProcessResult result = RunProcess({"sleep", "60"}, {}, options);
     stopper.join();
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.stopped);
@@ -75,6 +79,48 @@ TEST(ProcessRunner, EndsWhenTheChildEndsThoughAGrandchildHoldsThePipes) {
     const ProcessResult result = RunProcess({"sh", "-c", "sleep 3 & echo started"});
     EXPECT_TRUE(result.Succeeded());
     EXPECT_EQ(result.output, "started\n");
+}
+
+TEST(ProcessRunner, AStopEndsTheWholeGroup) {
+    // The shell's own child (as adb's helpers) goes with it: nothing stays holding the phone.
+    std::atomic<bool> stop{false};
+    ProcessOptions options;
+    options.shouldEnd = [&] { return stop.load(); };
+    std::string pid;
+    const ProcessResult result = RunProcess(
+        {"sh", "-c", "sleep 60 & echo $!; wait"},
+        [&](OutputStream, std::string_view line) {
+            pid = std::string(line);
+            stop = true;
+        },
+        options);
+    EXPECT_TRUE(result.stopped);
+    ASSERT_FALSE(pid.empty());
+    // Reaped by init once killed; give it the moment that takes.
+    for (int i = 0; i < 100 && ::kill(std::stoi(pid), 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "the grandchild " << pid << " is gone";
+}
+
+TEST(ProcessRunner, TheTimeBoundEndsAChildThatIgnoresSigterm) {
+    ProcessOptions options;
+    options.timeoutSeconds = 0.3;
+    const ProcessResult result =
+        RunProcess({"sh", "-c", "trap '' TERM; echo waiting; sleep 30"}, {}, options);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.output, "waiting\n");
+}
+
+TEST(ProcessRunner, AFloodKeepsOnlyTheTail) {
+    const ProcessResult result =
+        RunProcess({"sh", "-c", "head -c 3000000 /dev/zero | tr '\\0' x; echo; echo last line"});
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_LE(result.output.size(), 2 * kKeptOutputBytes);
+    EXPECT_EQ(result.output.size() + result.droppedBytes, 3000000u + 11u);
+    EXPECT_EQ(result.output.substr(result.output.size() - 10), "last line\n");
 }
 
 }  // namespace

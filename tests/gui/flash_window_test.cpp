@@ -102,8 +102,11 @@ TEST_F(FlashWindowTest, ShowsTheFoundPhoneTheVerdictAndTheModeThatKeepsMost) {
     auto* modes = Control<QComboBox>(*window, "modeBox");
     ASSERT_EQ(modes->count(), 3);
     EXPECT_EQ(modes->currentText(), "保留数据和内部存储");
+    // What the chosen plan does, read off its steps: keep-data flashes all but userdata.
     EXPECT_EQ(Control<QLabel>(*window, "modeLabel")->text(),
-              QStringLiteral("将会：") + QString::fromUtf8(InfoOf(FlashMode::KeepData).erases));
+              "将会：\n· 清除缓存（cache）\n· 保留应用、数据和内部存储\n· 覆盖分区：boot、recovery、system");
+    ChooseMode(*window, FlashMode::All);
+    EXPECT_TRUE(Control<QLabel>(*window, "modeLabel")->text().contains("清除内部存储（storage"));
     EXPECT_TRUE(Control<QPushButton>(*window, "startButton")->isEnabled());
     EXPECT_FALSE(WritesSomething(phone.Commands()));
 
@@ -114,6 +117,36 @@ TEST_F(FlashWindowTest, ShowsTheFoundPhoneTheVerdictAndTheModeThatKeepsMost) {
     ASSERT_TRUE(WaitFor([&] { return !window->Checking(); }));
     EXPECT_EQ(phones->count(), 1);
     EXPECT_TRUE(Control<QPushButton>(*window, "startButton")->isEnabled());
+}
+
+// Erasing everything is never chosen for the user; of several phones that fit, none is.
+TEST_F(FlashWindowTest, NothingThatErasesOrPicksAPhoneIsChosenForTheUser) {
+    ASSERT_TRUE(adbServer.Started());
+    FastbootTestPhone one({{"product", "aries"}});
+    FastbootTestPhone other({{"product", "aries"}});
+    const std::string package =
+        WriteLinePackage(dir.Path().string(), "aries",
+                         {{"flash_all.sh", MakerScripts("aries", kPartitions).at("flash_all.sh")}}, images);
+    auto window = Open(package, {one.Serial(), other.Serial()});
+    auto* modes = Control<QComboBox>(*window, "modeBox");
+    auto* phones = Control<QComboBox>(*window, "phoneBox");
+    auto* start = Control<QPushButton>(*window, "startButton");
+    EXPECT_EQ(modes->count(), 1);
+    EXPECT_EQ(modes->currentIndex(), -1);
+    EXPECT_EQ(phones->count(), 2);
+    EXPECT_EQ(phones->currentIndex(), -1);
+    EXPECT_EQ(Control<QLabel>(*window, "phoneLabel")->text(), "找到多部手机，请选择要刷机的那一部。");
+    EXPECT_FALSE(start->isEnabled());
+    phones->setCurrentIndex(1);
+    EXPECT_FALSE(start->isEnabled()) << "still no mode";
+    ChooseMode(*window, FlashMode::All);
+    EXPECT_TRUE(start->isEnabled());
+    host.messageAnswers = {Answer::Ok};
+    start->click();
+    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
+    EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
+    EXPECT_FALSE(WritesSomething(one.Commands()));
+    EXPECT_EQ(other.Erased(), (std::vector<std::string>{"userdata", "storage"}));
 }
 
 TEST_F(FlashWindowTest, WithoutAPhoneItSaysHowToConnectOne) {
@@ -190,7 +223,9 @@ TEST_F(FlashWindowTest, ACancelledConfirmationWritesNothing) {
     EXPECT_EQ(asked.title, "确认刷机");
     EXPECT_EQ(asked.flags, MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond)
         << "取消 is the default button";
-    EXPECT_TRUE(asked.text.contains(QString::fromUtf8(InfoOf(FlashMode::All).erases)));
+    EXPECT_TRUE(asked.text.contains("清除应用和数据（userdata"));
+    EXPECT_TRUE(asked.text.contains("清除内部存储（storage"));
+    EXPECT_TRUE(asked.text.contains("MD5校验通过"));
     EXPECT_TRUE(asked.text.contains(QString::fromStdString(phone.Serial())));
     EXPECT_FALSE(window->Running());
     EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(), "已取消，手机上没有写入任何内容。");

@@ -35,6 +35,7 @@ public:
     mutable std::mutex logMutex;
     PhoneLog log;
     std::vector<std::pair<std::string, std::string>> failures;
+    std::vector<std::string> hangs;
     std::vector<std::string> commands, flashOrder, erased;
     std::map<std::string, std::string> flashed;
     bool rebooted = false;
@@ -79,6 +80,17 @@ private:
         return false;
     }
 
+    bool TakeHang(const std::string& command) {
+        std::lock_guard lock(mutex);
+        for (auto it = hangs.begin(); it != hangs.end(); ++it) {
+            if (StartsWith(command, *it)) {
+                hangs.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Serve(int socket) {
         {
             std::lock_guard lock(mutex);
@@ -94,6 +106,14 @@ private:
             {
                 std::lock_guard lock(mutex);
                 commands.push_back(command);
+            }
+            if (TakeHang(command)) {
+                // A phone that stopped answering: the connection stays open, nothing comes back,
+                // until the other side gives up.
+                char byte;
+                while (line_->Read(socket, &byte, 1)) {
+                }
+                return;
             }
             std::string failure;
             if (TakeFailure(command, failure)) {
@@ -193,6 +213,11 @@ std::string FastbootTestPhone::Serial() const {
 void FastbootTestPhone::FailCommand(std::string prefix, std::string message) {
     std::lock_guard lock(impl_->mutex);
     impl_->failures.emplace_back(std::move(prefix), std::move(message));
+}
+
+void FastbootTestPhone::HangOn(std::string prefix) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->hangs.push_back(std::move(prefix));
 }
 
 std::vector<std::string> FastbootTestPhone::Commands() const {

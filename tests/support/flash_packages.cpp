@@ -1,4 +1,5 @@
 #include "support/flash_packages.h"
+#include <algorithm>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -92,17 +93,18 @@ std::string MakerScript(const std::string& product, const std::vector<std::strin
 
 std::map<std::string, std::string> MakerScripts(
     const std::string& product, const std::vector<std::pair<std::string, std::string>>& partitionImages) {
-    std::vector<std::string> flashes;
-    for (const auto& [partition, image] : partitionImages)
-        flashes.push_back("flash " + partition + " `dirname $0`/images/" + image);
-    auto with = [&](std::vector<std::string> tail) {
-        std::vector<std::string> commands = flashes;
+    // Each script flashes every image but those of what its mode keeps.
+    auto with = [&](const std::vector<std::string>& kept, std::vector<std::string> tail) {
+        std::vector<std::string> commands;
+        for (const auto& [partition, image] : partitionImages)
+            if (std::find(kept.begin(), kept.end(), partition) == kept.end())
+                commands.push_back("flash " + partition + " `dirname $0`/images/" + image);
         commands.insert(commands.end(), tail.begin(), tail.end());
         return MakerScript(product, commands);
     };
-    return {{"flash_all.sh", with({"erase userdata", "erase storage", "reboot"})},
-            {"flash_all_except_storage.sh", with({"erase userdata", "reboot"})},
-            {"flash_all_except_data_storage.sh", with({"erase cache", "reboot"})}};
+    return {{"flash_all.sh", with({}, {"erase userdata", "erase storage", "reboot"})},
+            {"flash_all_except_storage.sh", with({"storage"}, {"erase userdata", "reboot"})},
+            {"flash_all_except_data_storage.sh", with({"userdata", "storage"}, {"erase cache", "reboot"})}};
 }
 
 std::string WriteLinePackage(const std::string& dir, const std::string& codename,

@@ -27,8 +27,9 @@ void WriteZip(const std::string& path, const std::vector<ArchiveItem>& items);
 std::string MakerScript(const std::string& product, const std::vector<std::string>& fastbootCommands);
 
 // The three scripts of a fastboot package for `product` and its images (name under images/ →
-// bytes): all flashes every image then erases userdata and storage; keep-storage erases
-// userdata; keep-data erases nothing but cache. Each ends with reboot.
+// bytes): all flashes every image then erases userdata and storage; keep-storage flashes all but
+// a storage image and erases userdata; keep-data flashes all but userdata and storage images and
+// erases nothing but cache. Each ends with reboot.
 std::map<std::string, std::string> MakerScripts(
     const std::string& product, const std::vector<std::pair<std::string, std::string>>& partitionImages);
 

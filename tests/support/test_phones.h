@@ -38,6 +38,9 @@ public:
     // The first command starting with `prefix` (e.g. "flash:system", "erase:cache") answers
     // FAIL<message>; later ones are answered as usual.
     void FailCommand(std::string prefix, std::string message);
+    // The first command starting with `prefix` is never answered: the phone holds the connection
+    // and stays silent, as one that stopped answering mid-flash.
+    void HangOn(std::string prefix);
     // Every command in arrival order: "getvar:product", "download:0000abcd", "flash:boot", ...
     [[nodiscard]] std::vector<std::string> Commands() const;
     // Partitions of the flash: commands that succeeded, in order.

@@ -10,6 +10,7 @@
 
 #include "core/download/stream_digest.h"
 #include "core/net/url_parts.h"
+#include "core/text/strings.h"
 
 namespace lanyue {
 namespace {
@@ -22,25 +23,37 @@ constexpr size_t kLongestName = 160;
 // Never destroyed: a download's check on a worker may still use them while statics go at exit.
 const std::regex& RecoveryName() {
     static const std::regex& pattern =
-        *new std::regex(R"(miui_[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-f]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
+        *new std::regex(R"(miui_[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-fA-F]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
     return pattern;
 }
 
 const std::regex& FastbootName() {
     static const std::regex& pattern = *new std::regex(
-        R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+(?:_[A-Za-z0-9.]+)*_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-f]{10})\.(?:tgz|exe))");
+        R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+(?:_[A-Za-z0-9.]+)*_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-fA-F]{10})\.(?:tgz|exe))");
+    return pattern;
+}
+
+const std::regex& CopySuffix() {
+    static const std::regex& pattern = *new std::regex(R"((.+?) ?\([0-9]{1,4}\)(\.[A-Za-z0-9]{1,8}))");
     return pattern;
 }
 
 }  // namespace
 
+std::string WithoutCopySuffix(const std::string& fileName) {
+    std::smatch match;
+    if (fileName.size() <= kLongestName + 8 && std::regex_match(fileName, match, CopySuffix()))
+        return match[1].str() + match[2].str();
+    return fileName;
+}
+
 std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName) {
-    const std::string name = UrlFileName(urlOrFileName);
+    const std::string name = WithoutCopySuffix(UrlFileName(urlOrFileName));
     // The maker's names are short; a long one is not one of them, and keeps the matcher's recursion shallow.
     if (name.size() > kLongestName) return std::nullopt;
     std::smatch match;
     if (std::regex_match(name, match, RecoveryName()) || std::regex_match(name, match, FastbootName()))
-        return match[1].str();
+        return AsciiLower(match[1].str());
     return std::nullopt;
 }
 

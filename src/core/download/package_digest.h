@@ -13,9 +13,16 @@ namespace lanyue {
 //   fastboot packages  <codename>_images_<version>[_<build date>...]_<android>[_<region>...]_<10 hex>.tgz
 //                      (or .exe); later releases carry a build-date token after the version
 // Takes an address (its last path component counts, query and fragment cut, %-escapes undone) or
-// a file name. Only the field of those patterns counts, and only in lower case as the maker writes
-// it: anything else is a name without a fragment.
+// a file name; a browser's copy suffix ("name (1).tgz") is looked past. Only the field of those
+// patterns counts; hex in either case, given back in lower case.
 [[nodiscard]] std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName);
+
+// The file name without the suffix a browser adds to a second copy: "a (1).tgz" and "a(2).zip"
+// are "a.tgz" and "a.zip"; any other name is given back as it is.
+[[nodiscard]] std::string WithoutCopySuffix(const std::string& fileName);
+
+// What the user is told when a package's name carries no MD5 to check it against.
+inline constexpr const char* kNoDigestInNameText = "无法校验MD5：文件名中没有MD5";
 
 // Told the bytes read so far and the file's size; returning false stops the reading.
 using DigestProgress = std::function<bool(int64_t doneBytes, int64_t totalBytes)>;

@@ -81,15 +81,10 @@ std::string ReadPlans(PreparedPackage& package) {
             if (realRoot.empty() || image.compare(0, realRoot.size() + 1, realRoot + "/") != 0)
                 return "刷机包中的镜像指向包外，已拒绝此刷机包：" + step.image;
         }
+        if (std::string why = CheckModeKeepsItsWord(mode.mode, *reading.plan); !why.empty()) return why;
         package.plans[mode.mode] = std::move(*reading.plan);
     }
     if (package.plans.empty()) return "刷机包中没有刷机脚本（flash_all.sh 等），已拒绝此刷机包";
-    for (FlashMode keepsMost : {FlashMode::KeepData, FlashMode::KeepStorage, FlashMode::All}) {
-        if (package.plans.count(keepsMost)) {
-            package.defaultMode = keepsMost;
-            break;
-        }
-    }
     return {};
 }
 
@@ -104,7 +99,7 @@ std::string UnpackParent(const std::string& packagePath, const PrepareOptions& o
 
 PackageName ReadPackageName(const std::string& pathOrName) {
     PackageName name;
-    const std::string file = fs::path(pathOrName).filename().string();
+    const std::string file = WithoutCopySuffix(fs::path(pathOrName).filename().string());
     std::smatch match;
     if (std::regex_match(file, match, LineName())) {
         name.kind = PackageKind::Line;
@@ -140,32 +135,49 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
         package.verdict = Refusal("无法读取刷机包：" + path);
         return package;
     }
-    if (package.name.md5Fragment) {
-        const DigestCheck check =
-            VerifyPackageDigest(path, *package.name.md5Fragment, options.digestProgress);
-        switch (check.verdict) {
-            case DigestVerdict::Passed:
-                package.digestText = kDigestPassedText;
-                break;
-            case DigestVerdict::Failed:
-                package.verdict = {FlashOutcome::DigestMismatch, kDigestFailedText, {}};
-                return package;
-            case DigestVerdict::Cancelled:
-                package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
-                return package;
-            case DigestVerdict::Unreadable:
-                package.verdict = Refusal("无法读取刷机包：" + path);
-                return package;
+    const auto checkDigest = [&](const std::string& md5) {
+        if (!package.name.md5Fragment) {
+            package.digestText = kNoDigestInNameText;
+            return true;
         }
-    }
+        if (md5.compare(0, package.name.md5Fragment->size(), *package.name.md5Fragment) != 0) {
+            package.verdict = {FlashOutcome::DigestMismatch, kDigestFailedText, {}};
+            return false;
+        }
+        package.digestText = kDigestPassedText;
+        return true;
+    };
+    const std::string parent = UnpackParent(path, options);
 
     if (package.name.kind == PackageKind::Card) {
-        if (std::string why = CheckCardZip(path); !why.empty()) package.verdict = Refusal(why);
+        PrivateCopy copy = CopyWhileHashing(path, parent, options.digestProgress);
+        if (copy.cancelled) {
+            package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
+            return package;
+        }
+        if (!copy.folder) {
+            package.verdict = Refusal(copy.refusal);
+            return package;
+        }
+        if (!checkDigest(copy.md5)) return package;
+        if (std::string why = CheckCardZip(copy.file); !why.empty()) {
+            package.verdict = Refusal(why);
+            return package;
+        }
+        package.unpacked = std::move(copy.folder);
+        package.pushFile = copy.file;
         return package;
     }
 
-    Unpacking unpacking = UnpackPackage(path, UnpackParent(path, options));
+    Unpacking unpacking = UnpackPackage(path, parent, options.digestProgress);
+    if (unpacking.failure == UnpackFailure::Cancelled) {
+        package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
+        return package;
+    }
+    // A damaged download is told as one, whatever the unpacking made of it.
+    if (!unpacking.md5.empty() && !checkDigest(unpacking.md5)) return package;
     if (!unpacking.folder) {
+        package.digestText.clear();
         package.verdict = Refusal(unpacking.refusal);
         return package;
     }
@@ -173,7 +185,6 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
     package.root = ScriptFolder(package.unpacked->Path());
     if (std::string why = ReadPlans(package); !why.empty()) {
         package.plans.clear();
-        package.defaultMode.reset();
         package.unpacked.reset();  // nothing unpacked is used after a refusal
         package.root.clear();
         package.verdict = Refusal(why);

@@ -24,6 +24,7 @@ struct PackageName {
 
 // Line:  <codename>_images_<version>_<android>[_<region>][_<10 hex>].tgz
 // Card:  miui_<DEVICE>_<version>[_<10 hex>]_<android>.zip
+// A browser's copy suffix ("… (1).tgz") is looked past.
 [[nodiscard]] PackageName ReadPackageName(const std::string& pathOrName);
 
 // A package checked and ready to flash. Copies share the unpacked folder, which goes with the
@@ -31,14 +32,18 @@ struct PackageName {
 struct PreparedPackage {
     std::string path;
     PackageName name;
-    FlashResult verdict;     // Done: every check before a phone passed
-    std::string digestText;  // MD5校验通过, or empty when the name carries no MD5
-    // Line only:
-    std::string product;  // the phone the package is for (from its scripts)
+    FlashResult verdict;  // Done: every check before a phone passed
+    // MD5校验通过, or 无法校验MD5：文件名中没有MD5 when the name carries none.
+    std::string digestText;
+    // The folder of this package's own files: the unpacked package (line) or the private copy
+    // that is pushed (card). Both were made from the very bytes whose MD5 was checked.
     std::shared_ptr<UnpackedFolder> unpacked;
-    std::string root;                      // the folder inside it that holds the scripts and images/
+    // Line only:
+    std::string product;                   // the phone the package is for (from its scripts)
+    std::string root;                      // the folder inside `unpacked` with the scripts and images/
     std::map<FlashMode, FlashPlan> plans;  // by the scripts present
-    std::optional<FlashMode> defaultMode;  // the mode that keeps the most
+    // Card only: the private copy that goes to the phone.
+    std::string pushFile;
 };
 
 struct PrepareOptions {
@@ -48,10 +53,12 @@ struct PrepareOptions {
     DigestProgress digestProgress;  // called while the MD5 is read; returning false cancels
 };
 
-// Every check that needs no phone, in order: the kind by name, the MD5 fragment (mismatch:
-// DigestMismatch), then for a line flash the unpacking and the plans of the scripts present
-// (one refused script refuses the package; all scripts must name the same product), for a card
-// flash the zip and its update-binary. Blocking: run it on a worker.
+// Every check that needs no phone. The kind by name; then the file is read once: a line package
+// is unpacked and a card package copied into a private folder while its MD5 is computed, and
+// the MD5 is compared with the name's fragment (mismatch: DigestMismatch). Then for a line flash
+// the plans of the scripts present (one refused script refuses the package; all scripts must
+// name the same product; a mode's script may not do more than the mode says), for a card flash
+// the zip and its update-binary. Blocking: run it on a worker.
 [[nodiscard]] PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& options = {});
 
 // The cache folder of the program ($XDG_CACHE_HOME/lanyue), made when missing.

@@ -8,20 +8,53 @@ namespace lanyue {
 namespace {
 
 const std::array<FlashModeInfo, 3> kModes{{
-    {FlashMode::All, "all", "flash_all.sh", "全部清除",
-     "清除手机上的全部数据和内部存储（照片、音乐、下载的文件都会清除）"},
-    {FlashMode::KeepStorage, "keep-storage", "flash_all_except_storage.sh", "保留内部存储",
-     "清除应用和数据（联系人、短信、设置），保留内部存储中的文件"},
-    {FlashMode::KeepData, "keep-data", "flash_all_except_data_storage.sh", "保留数据和内部存储",
-     "只更新系统，保留应用、数据和内部存储"},
+    {FlashMode::All, "all", "flash_all.sh", "全部清除"},
+    {FlashMode::KeepStorage, "keep-storage", "flash_all_except_storage.sh", "保留内部存储"},
+    {FlashMode::KeepData, "keep-data", "flash_all_except_data_storage.sh", "保留数据和内部存储"},
 }};
 
-// Partition names as fastboot takes them; nothing a shell would read differently.
-constexpr const char* kName = R"([A-Za-z0-9_.-]+)";
+// Partition names as fastboot takes them; nothing a shell would read differently, and never a
+// leading "-", which fastboot would take for an option.
+constexpr const char* kName = R"([A-Za-z0-9_][A-Za-z0-9_.-]*)";
+
+// The partitions a script may erase without writing them again.
+constexpr std::array<std::string_view, 3> kErasable{"cache", "userdata", "storage"};
+
+constexpr std::array<std::string_view, 22> kBootChain{
+    "sbl1",   "sbl2",       "sbl3",          "sbl1bak",  "sbl2bak",   "sbl3bak", "rpm", "rpmbak",
+    "tz",     "tzbak",      "aboot",         "abootbak", "dbi",       "dbibak",  "sdi", "hyp",
+    "hypbak", "bootloader", "emmc_appsboot", "uboot",    "preloader", "lk"};
 
 // Never destroyed, as the other readers' patterns: a check on a worker may outlive statics.
 const std::regex& Pattern(const std::string& text) {
     return *new std::regex(text);
+}
+
+bool SamePartition(std::string_view a, std::string_view b) {
+    return AsciiLower(a) == AsciiLower(b);
+}
+
+template <typename List>
+bool Holds(const List& list, std::string_view partition) {
+    for (const auto& item : list)
+        if (SamePartition(item, partition)) return true;
+    return false;
+}
+
+// Empty when every erase is of cache, userdata or storage, or of a partition written after it.
+std::string CheckErases(const FlashPlan& plan) {
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        const FlashStep& erase = plan.steps[i];
+        if (erase.kind != FlashStep::Kind::Erase || Holds(kErasable, erase.partition)) continue;
+        bool writtenAfter = false;
+        for (size_t j = i + 1; j < plan.steps.size() && !writtenAfter; ++j)
+            writtenAfter = plan.steps[j].kind == FlashStep::Kind::Flash &&
+                           SamePartition(plan.steps[j].partition, erase.partition);
+        if (!writtenAfter)
+            return "刷机脚本要清除 " + erase.partition +
+                   " 分区而不重新写入（清除引导等分区会使手机无法启动），已拒绝此刷机包";
+    }
+    return {};
 }
 
 const std::regex& ProductLine() {
@@ -109,6 +142,64 @@ std::string FlashStep::Describe() const {
     return {};
 }
 
+bool IsBootChainPartition(std::string_view partition) {
+    return Holds(kBootChain, partition);
+}
+
+PlanEffects EffectsOf(const FlashPlan& plan) {
+    PlanEffects effects;
+    for (const FlashStep& step : plan.steps) {
+        switch (step.kind) {
+            case FlashStep::Kind::Reboot:
+                effects.reboots = true;
+                continue;
+            case FlashStep::Kind::RebootBootloader:
+                continue;
+            case FlashStep::Kind::Flash:
+                if (!Holds(effects.overwritten, step.partition))
+                    effects.overwritten.push_back(step.partition);
+                if (IsBootChainPartition(step.partition) && !Holds(effects.bootChain, step.partition))
+                    effects.bootChain.push_back(step.partition);
+                break;
+            case FlashStep::Kind::Erase:
+                break;
+        }
+        if (SamePartition(step.partition, "userdata")) effects.userdata = true;
+        if (SamePartition(step.partition, "storage")) effects.storage = true;
+        if (SamePartition(step.partition, "cache")) effects.cache = true;
+    }
+    return effects;
+}
+
+std::vector<std::string> DescribeEffects(const PlanEffects& effects) {
+    std::vector<std::string> lines;
+    if (effects.userdata) lines.emplace_back("清除应用和数据（userdata：联系人、短信、设置、应用）");
+    if (effects.storage) lines.emplace_back("清除内部存储（storage：照片、音乐、下载的文件）");
+    if (effects.cache) lines.emplace_back("清除缓存（cache）");
+    if (!effects.userdata && !effects.storage)
+        lines.emplace_back("保留应用、数据和内部存储");
+    else if (!effects.storage)
+        lines.emplace_back("保留内部存储中的文件");
+    if (!effects.overwritten.empty()) lines.push_back("覆盖分区：" + JoinItems(effects.overwritten, "、"));
+    if (!effects.bootChain.empty())
+        lines.push_back("写入引导分区 " + JoinItems(effects.bootChain, "、") +
+                        "：这些步骤进行中切勿断开手机或关闭电脑，中断会使手机无法启动");
+    return lines;
+}
+
+std::string CheckModeKeepsItsWord(FlashMode mode, const FlashPlan& plan) {
+    if (mode == FlashMode::All) return {};
+    for (const FlashStep& step : plan.steps) {
+        if (step.kind != FlashStep::Kind::Flash && step.kind != FlashStep::Kind::Erase) continue;
+        const bool storage = SamePartition(step.partition, "storage");
+        const bool userdata = SamePartition(step.partition, "userdata");
+        if (storage || (mode == FlashMode::KeepData && userdata))
+            return std::string("刷机脚本 ") + InfoOf(mode).script + " 名为“" + InfoOf(mode).title +
+                   "”，却要" + step.Describe() + "，已拒绝此刷机包";
+    }
+    return {};
+}
+
 PlanReading ReadFlashPlan(std::string_view scriptText) {
     PlanReading reading;
     FlashPlan plan;
@@ -149,7 +240,9 @@ PlanReading ReadFlashPlan(std::string_view scriptText) {
         } else if (arguments == "reboot-bootloader") {
             step.kind = FlashStep::Kind::RebootBootloader;
         } else {
-            reading.refusal = arguments.rfind("flash ", 0) == 0
+            const std::string flashed =
+                arguments.rfind("flash ", 0) == 0 ? TrimBlanks(arguments.substr(6)) : "";
+            reading.refusal = !flashed.empty() && flashed[0] != '-'
                                   ? "刷机脚本要刷入 images/ 以外的文件，已拒绝此刷机包：" + line
                                   : Refused(line);
             return reading;
@@ -166,6 +259,10 @@ PlanReading ReadFlashPlan(std::string_view scriptText) {
     }
     if (plan.steps.empty()) {
         reading.refusal = "刷机脚本没有任何刷机步骤，已拒绝此刷机包";
+        return reading;
+    }
+    if (std::string why = CheckErases(plan); !why.empty()) {
+        reading.refusal = std::move(why);
         return reading;
     }
     reading.plan = std::move(plan);

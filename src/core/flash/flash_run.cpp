@@ -14,8 +14,6 @@
 namespace lanyue {
 namespace {
 
-constexpr int kAskSeconds = 15;
-
 int64_t FileSize(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
@@ -86,44 +84,151 @@ void Say(const FlashCallbacks& callbacks, const std::string& line) {
     if (callbacks.output) callbacks.output(line);
 }
 
-FlashResult Failed(const StepProgress& progress, const ProcessResult& result) {
-    FlashResult failed;
-    failed.outcome = FlashOutcome::StepFailed;
-    failed.toolMessage = ToolMessage(result);
-    failed.message = "第 " + std::to_string(progress.index) + " 步（" + progress.description +
-                     "）失败，刷机已停止，后面的步骤没有执行：" + failed.toolMessage;
-    return failed;
-}
-
-FlashResult StoppedBefore(int index, int count) {
-    return {FlashOutcome::Stopped,
-            "刷机已停止：前 " + std::to_string(index - 1) + " 步已完成，其余 " +
-                std::to_string(count - index + 1) + " 步没有执行",
-            {}};
-}
-
 std::string Mismatch(const std::string& packageFor, const std::string& phone, const std::string& serial) {
     return "刷机包适用于 " + packageFor + "，而手机 " + serial + " 是 " +
            (phone.empty() ? "（未知）" : phone) + "：已拒绝刷机，手机上没有写入任何内容";
 }
 
+std::string Seconds(double seconds) {
+    return std::to_string(static_cast<long long>(seconds + 0.5));
+}
+
+// Runs the steps of one flash in order and words how the run ended: which steps ran, which one
+// was broken off, and what that leaves on the phone.
+class StepRunner {
+public:
+    // `line`: a line flash, where a run ended after its first write leaves a system that is not whole.
+    StepRunner(int count, const FlashCallbacks& callbacks, const FlashStop& stop, bool line)
+        : count_(count), callbacks_(callbacks), stop_(stop), line_(line) {}
+
+    using Reader = std::function<void(std::string_view line, StepProgress& progress)>;
+
+    struct Step {
+        std::string description;
+        std::string partition;
+        std::vector<std::string> argv;
+        int64_t bytesTotal = 0;
+        double boundSeconds = 0;
+        Reader reader;
+    };
+
+    // Runs step `index` (from 1); nothing when it ended well, otherwise how the run ended.
+    std::optional<FlashResult> Run(int index, const Step& step) {
+        if (stop_.Before()) return Stopped(index, false);
+        StepProgress progress;
+        progress.index = index;
+        progress.count = count_;
+        progress.partition = step.partition;
+        progress.description = step.description;
+        progress.bytesTotal = step.bytesTotal;
+        Say(callbacks_, "$ " + CommandText(step.argv));
+        const auto started = std::chrono::steady_clock::now();
+        if (callbacks_.progress) callbacks_.progress(progress);
+        const ProcessResult result = RunLogged(
+            step.argv,
+            [&](std::string_view line) {
+                if (step.reader) step.reader(line, progress);
+                progress.elapsedSeconds = SecondsSince(started);
+                Say(callbacks_, std::string(line));
+                if (callbacks_.progress) callbacks_.progress(progress);
+            },
+            [this] { return stop_.Now(); }, step.boundSeconds);
+        progress.elapsedSeconds = SecondsSince(started);
+        if (result.stopped) return Stopped(index, true, step.description);
+        if (result.timedOut) return TimedOut(index, step);
+        if (!result.Succeeded()) return Failed(index, step.description, result);
+        progress.bytesSent = progress.bytesTotal;
+        progress.finished = true;
+        if (callbacks_.progress) callbacks_.progress(progress);
+        return std::nullopt;
+    }
+
+    [[nodiscard]] FlashResult Done(std::string message) const {
+        FlashResult done{FlashOutcome::Done, std::move(message), {}};
+        done.stepsDone = count_;
+        return done;
+    }
+
+    // Stopped before step `index`, or (`brokenOff`) in it.
+    [[nodiscard]] FlashResult Stopped(int index, bool brokenOff, const std::string& description = {}) const {
+        FlashResult stopped;
+        stopped.outcome = FlashOutcome::Stopped;
+        stopped.stepsDone = index - 1;
+        stopped.stepBrokenOff = brokenOff;
+        stopped.message = brokenOff ? "刷机已中断：第 " + std::to_string(index) + " 步（" + description +
+                                          "）进行中被中止，没有完成；"
+                                    : std::string("刷机已停止：");
+        stopped.message += Ran(index, brokenOff);
+        return stopped;
+    }
+
+    [[nodiscard]] FlashResult Failed(int index, const std::string& description,
+                                     const ProcessResult& result) const {
+        FlashResult failed;
+        failed.outcome = FlashOutcome::StepFailed;
+        failed.stepsDone = index - 1;
+        failed.toolMessage = ToolMessage(result);
+        failed.message = "第 " + std::to_string(index) + " 步（" + description + "）失败，刷机已停止，" +
+                         Ran(index, false) + "：" + failed.toolMessage;
+        return failed;
+    }
+
+private:
+    // "前 2 步已完成，其余 3 步没有执行" and what that leaves on the phone.
+    [[nodiscard]] std::string Ran(int index, bool brokenOff) const {
+        const int notRun = count_ - index + (brokenOff ? 0 : 1);
+        std::string text =
+            index > 1 ? "前 " + std::to_string(index - 1) + " 步已完成" : std::string("没有一步完成");
+        if (notRun > 0) text += "，其余 " + std::to_string(notRun) + " 步没有执行";
+        if (line_ && (index > 1 || brokenOff))
+            text += "。手机上的系统可能不完整、无法正常启动：请重新完整刷机";
+        else if (!brokenOff && index == 1)
+            text += "，手机上没有写入任何内容";
+        return text;
+    }
+
+    [[nodiscard]] FlashResult TimedOut(int index, const Step& step) const {
+        FlashResult failed;
+        failed.outcome = FlashOutcome::StepFailed;
+        failed.stepsDone = index - 1;
+        failed.stepBrokenOff = true;
+        failed.toolMessage = "no answer within " + Seconds(step.boundSeconds) + " s";
+        failed.message = "第 " + std::to_string(index) + " 步（" + step.description + "）在 " +
+                         Seconds(step.boundSeconds) + " 秒内没有完成，手机没有应答，已中止这一步；" +
+                         Ran(index, true);
+        return failed;
+    }
+
+    int count_;
+    const FlashCallbacks& callbacks_;
+    const FlashStop& stop_;
+    bool line_;
+};
+
 }  // namespace
 
 FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone) {
     if (!package.verdict.Ok()) return package.verdict;
-    if (package.name.kind == PackageKind::Line) {
-        if (phone.mode != PhoneMode::Fastboot)
-            return {FlashOutcome::NoPhone,
-                    "手机 " + phone.serial + " 处于 adb 模式：线刷需要先重启到 fastboot 模式",
-                    {}};
+    if (phone.serialShared)
+        return {FlashOutcome::NoPhone,
+                "有多部手机的序列号都是 " + phone.serial + "，无法确定要刷哪一部：请只连接要刷机的那一部",
+                {}};
+    const bool line = package.name.kind == PackageKind::Line;
+    if (line && phone.mode != PhoneMode::Fastboot)
+        return {FlashOutcome::NoPhone,
+                "手机 " + phone.serial + " 处于 adb 模式：线刷需要先重启到 fastboot 模式",
+                {}};
+    if (!line && (phone.mode != PhoneMode::Adb || !phone.Usable()))
+        return {FlashOutcome::NoPhone,
+                "手机 " + phone.serial + " 不在 adb 模式：卡刷需要开机并打开 USB 调试",
+                {}};
+    if (phone.product.empty())
+        return {FlashOutcome::NoPhone, "手机 " + phone.serial + " 没有报告机型，无法核对刷机包是否适用", {}};
+    if (line) {
         if (AsciiLower(phone.product) != AsciiLower(package.product))
             return Refusal(Mismatch(package.product, phone.product, phone.serial));
         return {};
     }
-    if (phone.mode != PhoneMode::Adb || !phone.Usable())
-        return {FlashOutcome::NoPhone,
-                "手机 " + phone.serial + " 不在 adb 模式：卡刷需要开机并打开 USB 调试",
-                {}};
     if (!KnownCardDevice(package.name.device))
         return Refusal("机型表中没有卡刷包的机型 " + package.name.device + "（手机 " + phone.serial + " 是 " +
                        phone.product + "）：已拒绝刷机");
@@ -132,22 +237,9 @@ FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone) {
     return {};
 }
 
-std::string ConfirmationText(const PreparedPackage& package, FlashMode mode, const Phone& phone) {
-    const FlashModeInfo& info = InfoOf(mode);
-    return "即将把 " + FileName(package.path) + " 线刷到手机 " + phone.serial + "（" + phone.product +
-           "）。\n" + "刷机模式：" + info.title + "\n" + "将会：" + info.erases + "\n" +
-           "刷机过程中请勿断开手机。";
-}
-
-std::string CardConfirmationText(const PreparedPackage& package, const Phone& phone) {
-    return "即将把 " + FileName(package.path) + " 传送到手机 " + phone.serial + "（" + phone.product +
-           "）的 " + kCardDestination +
-           "，然后重启到 Recovery。\n手机上原有的 update.zip 会被替换；刷机时请保持电量充足。";
-}
-
 FlashResult RunLineFlash(const FlashTools& tools, const PreparedPackage& package, FlashMode mode,
-                         const std::string& serial, const FlashCallbacks& callbacks,
-                         const std::atomic<bool>* stop) {
+                         const std::string& serial, const FlashCallbacks& callbacks, const FlashStop& stop,
+                         const FlashLimits& limits) {
     if (FlashResult missing = RequireTool(tools.fastboot, "fastboot"); !missing.Ok()) return missing;
     if (!package.verdict.Ok()) return package.verdict;
     const auto planAt = package.plans.find(mode);
@@ -157,66 +249,56 @@ FlashResult RunLineFlash(const FlashTools& tools, const PreparedPackage& package
     const FlashPlan& plan = planAt->second;
     Log(LogLevel::Info, "line flash of " + package.path + " (" + InfoOf(mode).id + ") onto " + serial);
 
-    Phone phone{serial, PhoneMode::Fastboot, "fastboot", AskFastbootProduct(tools, serial)};
+    Phone phone{serial, PhoneMode::Fastboot, "fastboot",
+                AskFastbootProduct(tools, serial, limits.askSeconds)};
     if (phone.product.empty())
         return {
             FlashOutcome::NoPhone, "手机 " + serial + " 没有应答（请确认它处于 fastboot 模式并已连接）", {}};
     if (FlashResult check = CheckPhone(package, phone); !check.Ok()) return check;
 
     const int count = static_cast<int>(plan.steps.size());
+    StepRunner runner(count, callbacks, stop, true);
     for (int i = 0; i < count; ++i) {
         const FlashStep& step = plan.steps[i];
-        if (stop && stop->load()) return StoppedBefore(i + 1, count);
-        StepProgress progress;
-        progress.index = i + 1;
-        progress.count = count;
-        progress.partition = step.partition;
-        progress.description = step.Describe();
-        if (step.kind == FlashStep::Kind::Flash)
-            progress.bytesTotal = FileSize(package.root + "/" + step.image);
-        std::vector<std::string> argv{tools.fastboot, "-s", serial};
-        for (auto& a : step.Arguments(package.root)) argv.push_back(std::move(a));
-        Say(callbacks, "$ " + CommandText(argv));
-        const auto started = std::chrono::steady_clock::now();
-        if (callbacks.progress) callbacks.progress(progress);
-
-        FastbootProgress reader(progress);
-        // fastboot waits for a phone that went away; nothing is being written then, so a stop
-        // may end that wait. Once the phone answered, the step runs to its end.
-        std::atomic<bool> waiting{false};
-        const ProcessResult result = RunLogged(
-            argv,
-            [&](std::string_view line) {
-                if (line.find("< waiting for") != std::string_view::npos)
-                    waiting = true;
-                else
-                    waiting = false;
-                reader.Read(line);
-                progress.elapsedSeconds = SecondsSince(started);
-                Say(callbacks, std::string(line));
-                if (callbacks.progress) callbacks.progress(progress);
-            },
-            [&] { return waiting.load() && stop && stop->load(); });
-        progress.elapsedSeconds = SecondsSince(started);
-        if (result.stopped) return StoppedBefore(i + 1, count);
-        if (!result.Succeeded()) return Failed(progress, result);
-        progress.bytesSent = progress.bytesTotal;
-        progress.finished = true;
-        if (callbacks.progress) callbacks.progress(progress);
+        StepRunner::Step run;
+        run.description = step.Describe();
+        run.partition = step.partition;
+        run.argv = {tools.fastboot, "-s", serial};
+        for (auto& a : step.Arguments(package.root)) run.argv.push_back(std::move(a));
+        switch (step.kind) {
+            case FlashStep::Kind::Flash:
+                run.bytesTotal = FileSize(package.root + "/" + step.image);
+                run.boundSeconds = limits.Bound(run.bytesTotal);
+                break;
+            case FlashStep::Kind::Erase:
+                run.boundSeconds = limits.eraseSeconds;
+                break;
+            default:
+                run.boundSeconds = limits.baseSeconds;
+        }
+        auto reader = std::make_shared<std::optional<FastbootProgress>>();
+        run.reader = [reader](std::string_view line, StepProgress& progress) {
+            if (!*reader) reader->emplace(progress);
+            (*reader)->Read(line);
+        };
+        if (auto end = runner.Run(i + 1, run)) return *end;
     }
     const bool reboots = !plan.steps.empty() && plan.steps.back().kind == FlashStep::Kind::Reboot;
-    return {FlashOutcome::Done, reboots ? "刷机完成，手机正在重启" : "刷机完成", {}};
+    return runner.Done(reboots ? "刷机完成，手机正在重启" : "刷机完成");
 }
 
 FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package, const std::string& serial,
-                         const FlashCallbacks& callbacks, const std::atomic<bool>* stop) {
+                         const FlashCallbacks& callbacks, const FlashStop& stop, const FlashLimits& limits) {
     if (FlashResult missing = RequireTool(tools.adb, "adb"); !missing.Ok()) return missing;
     if (!package.verdict.Ok()) return package.verdict;
-    if (package.name.kind != PackageKind::Card) return Refusal("这不是卡刷包：" + FileName(package.path));
+    if (package.name.kind != PackageKind::Card || package.pushFile.empty())
+        return Refusal("这不是卡刷包：" + FileName(package.path));
     Log(LogLevel::Info, "card flash of " + package.path + " onto " + serial);
 
-    if (IsAdbNetworkSerial(serial)) (void)RunLogged({tools.adb, "connect", serial}, {}, {}, kAskSeconds);
-    Phone phone{serial, PhoneMode::Adb, "device", AskAdbDevice(tools, serial)};
+    if (IsAdbNetworkSerial(serial))
+        (void)RunLogged(
+            {tools.adb, "connect", serial}, {}, [&stop] { return stop.Now(); }, limits.askSeconds);
+    Phone phone{serial, PhoneMode::Adb, "device", AskAdbDevice(tools, serial, limits.askSeconds)};
     if (phone.product.empty())
         return {FlashOutcome::NoPhone,
                 "手机 " + serial + " 没有应答（请确认它已开机、已连接并打开了 USB 调试）",
@@ -224,64 +306,52 @@ FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package
     if (FlashResult check = CheckPhone(package, phone); !check.Ok()) return check;
 
     constexpr int kCount = 3;
-    const int64_t size = FileSize(package.path);
-    auto run = [&](int index, const std::string& description, std::vector<std::string> argv,
-                   int64_t total) -> std::optional<FlashResult> {
-        if (stop && stop->load()) return StoppedBefore(index, kCount);
-        StepProgress progress;
-        progress.index = index;
-        progress.count = kCount;
-        progress.description = description;
-        progress.bytesTotal = total;
-        Say(callbacks, "$ " + CommandText(argv));
-        const auto started = std::chrono::steady_clock::now();
-        if (callbacks.progress) callbacks.progress(progress);
-        static const std::regex& percent = *new std::regex(R"(\[ *([0-9]{1,3})%\].*)");
-        const ProcessResult result = RunLogged(argv, [&](std::string_view line) {
-            std::smatch match;
-            const std::string text(line);
-            if (total > 0 && std::regex_match(text, match, percent))
-                progress.bytesSent = std::min<int64_t>(total, total * std::stoi(match[1].str()) / 100);
-            progress.elapsedSeconds = SecondsSince(started);
-            Say(callbacks, text);
-            if (callbacks.progress) callbacks.progress(progress);
-        });
-        progress.elapsedSeconds = SecondsSince(started);
-        if (!result.Succeeded()) return Failed(progress, result);
-        progress.bytesSent = total;
-        progress.finished = true;
-        if (callbacks.progress) callbacks.progress(progress);
-        return std::nullopt;
+    StepRunner runner(kCount, callbacks, stop, false);
+    const int64_t size = FileSize(package.pushFile);
+    StepRunner::Step push;
+    push.description = "传送 update.zip 到手机";
+    push.argv = {tools.adb, "-s", serial, "push", package.pushFile, kCardDestination};
+    push.bytesTotal = size;
+    push.boundSeconds = limits.Bound(size);
+    push.reader = [size](std::string_view line, StepProgress& progress) {
+        const std::string text(line);
+        // "[ 42%] /sdcard/update.zip"
+        const auto open = text.find('[');
+        const auto percent = text.find("%]");
+        if (size <= 0 || open == std::string::npos || percent == std::string::npos || percent < open) return;
+        const std::string number = TrimBlanks(text.substr(open + 1, percent - open - 1));
+        if (number.empty() || number.size() > 3 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            return;
+        progress.bytesSent = std::min<int64_t>(size, size * std::stoi(number) / 100);
     };
+    if (auto end = runner.Run(1, push)) return *end;
 
-    if (auto end = run(1, "传送 update.zip 到手机",
-                       {tools.adb, "-s", serial, "push", package.path, kCardDestination}, size))
-        return *end;
     // Step 2: the size the phone reports, where its shell can tell; a phone that cannot is not
     // held against the push, which adb already confirmed.
-    if (stop && stop->load()) return StoppedBefore(2, kCount);
-    StepProgress sizeStep;
-    sizeStep.index = 2;
-    sizeStep.count = kCount;
-    sizeStep.description = "核对手机上的文件大小";
-    if (callbacks.progress) callbacks.progress(sizeStep);
-    const std::vector<std::string> statArgv{tools.adb, "-s", serial, "shell",
-                                            "stat",    "-c", "%s",   kCardDestination};
-    Say(callbacks, "$ " + CommandText(statArgv));
-    const ProcessResult stat = RunLogged(
-        statArgv, [&](std::string_view line) { Say(callbacks, std::string(line)); }, {}, kAskSeconds);
-    const std::string reported = TrimBlanks(stat.output);
-    if (stat.Succeeded() && !reported.empty() && reported.size() < 19 &&
+    std::string reported;
+    StepRunner::Step sizeCheck;
+    sizeCheck.description = "核对手机上的文件大小";
+    sizeCheck.argv = {tools.adb, "-s", serial, "shell", "stat", "-c", "%s", kCardDestination};
+    sizeCheck.boundSeconds = limits.askSeconds;
+    sizeCheck.reader = [&reported](std::string_view line, StepProgress&) { reported = TrimBlanks(line); };
+    if (auto end = runner.Run(2, sizeCheck); end && end->outcome == FlashOutcome::Stopped) return *end;
+    if (!reported.empty() && reported.size() < 19 &&
         reported.find_first_not_of("0123456789") == std::string::npos && std::stoll(reported) != size) {
-        return {FlashOutcome::StepFailed,
-                "手机上的 update.zip 大小（" + reported + " 字节）与刷机包（" + std::to_string(size) +
-                    " 字节）不同：传送不完整，没有重启到 Recovery",
-                reported};
+        FlashResult failed{FlashOutcome::StepFailed,
+                           "手机上的 update.zip 大小（" + reported + " 字节）与刷机包（" +
+                               std::to_string(size) + " 字节）不同：传送不完整，没有重启到 Recovery",
+                           reported};
+        failed.stepsDone = 1;
+        return failed;
     }
-    sizeStep.finished = true;
-    if (callbacks.progress) callbacks.progress(sizeStep);
-    if (auto end = run(3, "重启到 Recovery", {tools.adb, "-s", serial, "reboot", "recovery"}, 0)) return *end;
-    return {FlashOutcome::Done, kRecoveryInstruction, {}};
+
+    StepRunner::Step reboot;
+    reboot.description = "重启到 Recovery";
+    reboot.argv = {tools.adb, "-s", serial, "reboot", "recovery"};
+    reboot.boundSeconds = limits.baseSeconds;
+    if (auto end = runner.Run(3, reboot)) return *end;
+    return runner.Done(kRecoveryInstruction);
 }
 
 }  // namespace lanyue

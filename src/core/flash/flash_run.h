@@ -34,37 +34,51 @@ struct FlashCallbacks {
         output;  // each command line ("$ fastboot ...") and output line
 };
 
-// Whether `phone` may take the package: its product (line flash) or device (card flash, through
-// the model table) must match, case-insensitively; a mismatch is Refused naming both.
-[[nodiscard]] FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone);
+// The two ways a run is stopped. Either may be left out.
+struct FlashStop {
+    // Read before each step: the running step ends first, no later one starts.
+    const std::atomic<bool>* beforeNextStep = nullptr;
+    // Read while a step runs too: the tool's process group is ended at once (SIGTERM, then
+    // SIGKILL), the step is reported as broken off.
+    const std::atomic<bool>* now = nullptr;
+    [[nodiscard]] bool Before() const { return (beforeNextStep && *beforeNextStep) || Now(); }
+    [[nodiscard]] bool Now() const { return now && *now; }
+};
 
-// What the confirmation tells before a line flash in `mode` (Chinese): the phone, the package
-// and exactly what is erased.
-[[nodiscard]] std::string ConfirmationText(const PreparedPackage& package, FlashMode mode,
-                                           const Phone& phone);
-// The same before a card flash: where the package goes and that the phone restarts into recovery.
-[[nodiscard]] std::string CardConfirmationText(const PreparedPackage& package, const Phone& phone);
+// The bounds of the steps: a phone that stops answering ends its step with an error instead of
+// holding the run for good.
+struct FlashLimits {
+    double baseSeconds = 60;                   // every step that writes, beyond the sending
+    double floorBytesPerSecond = 1024 * 1024;  // the slowest sending taken as still going
+    double eraseSeconds = 300;                 // an erase (a large userdata takes a while)
+    double askSeconds = 15;                    // asking the phone (product, size)
+    // The bound of a step that sends `bytes` (0: sends nothing).
+    [[nodiscard]] double Bound(int64_t bytes) const {
+        return baseSeconds + static_cast<double>(bytes) / floorBytesPerSecond;
+    }
+};
+
+// Whether `phone` may take the package: its mode, its product (line flash) or device (card
+// flash, through the model table), and a serial that names it alone. A mismatch is Refused naming
+// both; a phone that reported no product is NoPhone ("手机没有报告机型").
+[[nodiscard]] FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone);
 
 // Runs the plan of `mode` on the fastboot phone `serial`, one `fastboot -s SERIAL ...` per step
 // in the script's order. The product is asked again first (a different phone may have been
 // plugged in since). Stops at the first failed step with fastboot's own message; no later step
-// runs. Every command and its output go to the program's log.
-//
-// Stopping: `stop` is read between steps only. A step that has started always runs to its end;
-// fastboot is never killed in the middle of a write, so the phone is never left half-flashed by
-// this program. Stopped then means the steps after it did not run.
+// runs. Every command and its output go to the program's log; the result says how many steps ran.
 [[nodiscard]] FlashResult RunLineFlash(const FlashTools& tools, const PreparedPackage& package,
                                        FlashMode mode, const std::string& serial,
-                                       const FlashCallbacks& callbacks = {},
-                                       const std::atomic<bool>* stop = nullptr);
+                                       const FlashCallbacks& callbacks = {}, const FlashStop& stop = {},
+                                       const FlashLimits& limits = {});
 
-// Card flash on the adb phone `serial`: checks its device again, `adb push` of the package to
-// /sdcard/update.zip (with progress), compares the size the phone reports where it tells one,
-// then `adb reboot recovery`. Done's message is what to choose in recovery. `stop` is read
-// before the push and before the reboot; a push that has started runs to its end.
+// Card flash on the adb phone `serial`: checks its device again, `adb push` of the package's
+// private copy (the bytes whose MD5 was checked) to /sdcard/update.zip with progress, compares the
+// size the phone reports where it tells one, then `adb reboot recovery`. Done's message is what
+// to choose in recovery.
 [[nodiscard]] FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package,
                                        const std::string& serial, const FlashCallbacks& callbacks = {},
-                                       const std::atomic<bool>* stop = nullptr);
+                                       const FlashStop& stop = {}, const FlashLimits& limits = {});
 
 inline constexpr const char* kCardDestination = "/sdcard/update.zip";
 // What the user chooses in recovery after a card push.

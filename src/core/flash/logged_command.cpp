@@ -1,10 +1,6 @@
 #include "core/flash/logged_command.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "core/log/log.h"
 
@@ -21,45 +17,32 @@ std::string CommandText(const std::vector<std::string>& argv) {
 
 ProcessResult RunLogged(const std::vector<std::string>& argv,
                         const std::function<void(std::string_view)>& onLine,
-                        const std::function<bool()>& shouldEnd, int timeoutSeconds) {
+                        const std::function<bool()>& shouldEnd, double timeoutSeconds) {
     Log(LogLevel::Info, "$ " + CommandText(argv));
-    std::atomic<bool> end{false};
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool finished = false;
-    // Ends the command on a stop or when its time is up.
-    std::thread watcher;
-    if (shouldEnd || timeoutSeconds > 0) {
-        watcher = std::thread([&] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-            std::unique_lock lock(mutex);
-            while (!finished) {
-                if ((shouldEnd && shouldEnd()) ||
-                    (timeoutSeconds > 0 && std::chrono::steady_clock::now() >= deadline)) {
-                    end = true;
-                    return;
-                }
-                woken.wait_for(lock, std::chrono::milliseconds(50));
-            }
-        });
-    }
+    int lines = 0;
+    ProcessOptions options;
+    options.shouldEnd = shouldEnd;
+    options.timeoutSeconds = timeoutSeconds;
     ProcessResult result = RunProcess(
         argv,
         [&](OutputStream, std::string_view line) {
+            if (++lines > kLoggedLinesPerCommand) {
+                if (lines == kLoggedLinesPerCommand + 1) {
+                    const std::string note = "（输出过多，其余的行没有记录）";
+                    Log(LogLevel::Warn, note);
+                    if (onLine) onLine(note);
+                }
+                return;
+            }
             Log(LogLevel::Info, std::string(line));
             if (onLine) onLine(line);
         },
-        watcher.joinable() ? &end : nullptr);
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    woken.notify_all();
-    if (watcher.joinable()) watcher.join();
+        options);
     if (!result.started)
         Log(LogLevel::Warn, "cannot start " + CommandText(argv) + ": " + result.error);
     else
-        Log(LogLevel::Info, "exit " + std::to_string(result.exitCode) + (result.stopped ? " (stopped)" : ""));
+        Log(LogLevel::Info, "exit " + std::to_string(result.exitCode) + (result.stopped ? " (stopped)" : "") +
+                                (result.timedOut ? " (time bound reached)" : ""));
     return result;
 }
 

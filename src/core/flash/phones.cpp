@@ -30,8 +30,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-bool Contains(const std::vector<Phone>& phones, const std::string& serial) {
-    return std::any_of(phones.begin(), phones.end(), [&](const Phone& p) { return p.serial == serial; });
+bool Contains(const std::vector<Phone>& phones, const std::string& serial, PhoneMode mode) {
+    return std::any_of(phones.begin(), phones.end(),
+                       [&](const Phone& p) { return p.serial == serial && p.mode == mode; });
 }
 
 }  // namespace
@@ -57,20 +58,20 @@ std::vector<std::string> ConfiguredNetworkPhones() {
     return serials;
 }
 
-std::string AskFastbootProduct(const FlashTools& tools, const std::string& serial) {
+std::string AskFastbootProduct(const FlashTools& tools, const std::string& serial, double boundSeconds) {
     if (tools.fastboot.empty()) return {};
     const ProcessResult result =
-        RunLogged({tools.fastboot, "-s", serial, "getvar", "product"}, {}, nullptr, kAskSeconds);
+        RunLogged({tools.fastboot, "-s", serial, "getvar", "product"}, {}, nullptr, boundSeconds);
     if (!result.Succeeded()) return {};
     for (const auto& line : Lines(result.output))
         if (line.rfind("product:", 0) == 0) return TrimBlanks(line.substr(8));
     return {};
 }
 
-std::string AskAdbDevice(const FlashTools& tools, const std::string& serial) {
+std::string AskAdbDevice(const FlashTools& tools, const std::string& serial, double boundSeconds) {
     if (tools.adb.empty()) return {};
     const ProcessResult result = RunLogged({tools.adb, "-s", serial, "shell", "getprop", "ro.product.device"},
-                                           {}, nullptr, kAskSeconds);
+                                           {}, nullptr, boundSeconds);
     if (!result.Succeeded()) return {};
     const auto lines = Lines(result.output);
     return lines.empty() ? std::string() : lines.back();
@@ -79,6 +80,13 @@ std::string AskAdbDevice(const FlashTools& tools, const std::string& serial) {
 bool RebootToBootloader(const FlashTools& tools, const std::string& serial) {
     if (tools.adb.empty()) return false;
     return RunLogged({tools.adb, "-s", serial, "reboot", "bootloader"}, {}, nullptr, kAskSeconds).Succeeded();
+}
+
+void MarkSharedSerials(std::vector<Phone>& phones) {
+    for (auto& phone : phones)
+        phone.serialShared = std::count_if(phones.begin(), phones.end(), [&](const Phone& other) {
+                                 return other.serial == phone.serial && other.mode == phone.mode;
+                             }) > 1;
 }
 
 std::vector<Phone> FindPhones(const FlashTools& tools, const std::vector<std::string>& extraSerials,
@@ -93,12 +101,12 @@ std::vector<Phone> FindPhones(const FlashTools& tools, const std::vector<std::st
         const ProcessResult listing = RunLogged({tools.fastboot, "devices"}, {}, stopped, kListSeconds);
         for (const auto& line : Lines(listing.output)) {
             const auto words = Words(line);
-            if (words.size() >= 2 && words[1] == "fastboot" && !Contains(phones, words[0]))
+            if (words.size() >= 2 && words[1] == "fastboot")
                 phones.push_back({words[0], PhoneMode::Fastboot, "fastboot", {}});
         }
         for (const auto& serial : network) {
             if (stopped()) break;
-            if (!IsFastbootNetworkSerial(serial) || Contains(phones, serial)) continue;
+            if (!IsFastbootNetworkSerial(serial) || Contains(phones, serial, PhoneMode::Fastboot)) continue;
             // A network phone counts only when it answers.
             std::string product = AskFastbootProduct(tools, serial);
             if (!product.empty()) phones.push_back({serial, PhoneMode::Fastboot, "fastboot", product});
@@ -112,14 +120,15 @@ std::vector<Phone> FindPhones(const FlashTools& tools, const std::vector<std::st
         for (const auto& line : Lines(listing.output)) {
             const auto words = Words(line);
             if (words.size() < 2 || line.rfind("List of devices", 0) == 0 || line[0] == '*') continue;
-            if (Contains(phones, words[0])) continue;
             if (IsAdbNetworkSerial(words[0]) && words[1] == "offline")
                 continue;  // a network phone not answering
             phones.push_back({words[0], PhoneMode::Adb, words[1], {}});
         }
     }
+    MarkSharedSerials(phones);
     for (auto& phone : phones) {
         if (stopped()) break;
+        if (phone.serialShared) continue;  // asking by -s would reach either of them
         if (!phone.product.empty() || !phone.Usable()) continue;
         phone.product = phone.mode == PhoneMode::Fastboot ? AskFastbootProduct(tools, phone.serial)
                                                           : AskAdbDevice(tools, phone.serial);

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +25,11 @@ constexpr auto kKillAfter = std::chrono::seconds(2);
 // as it is (see OutputLine).
 class LineSplitter {
 public:
-    LineSplitter(OutputStream stream, const OutputLine& onLine, std::string& all)
-        : stream_(stream), onLine_(onLine), all_(all) {}
+    LineSplitter(OutputStream stream, const OutputLine& onLine, ProcessResult& result)
+        : stream_(stream), onLine_(onLine), result_(result) {}
 
     void Feed(const char* data, size_t size) {
-        all_.append(data, size);
+        Keep(data, size);
         size_t start = 0;
         for (size_t i = 0; i < size; ++i) {
             if (data[i] != '\n' && data[i] != '\r') continue;
@@ -44,10 +44,54 @@ private:
         if (!line.empty() && onLine_) onLine_(stream_, line);
     }
 
+    // Only the tail is kept; it is cut back once it has grown to twice the limit, so keeping
+    // costs no more than copying each byte once more.
+    void Keep(const char* data, size_t size) {
+        std::string& all = result_.output;
+        all.append(data, size);
+        if (all.size() > 2 * kKeptOutputBytes) {
+            const size_t cut = all.size() - kKeptOutputBytes;
+            all.erase(0, cut);
+            result_.droppedBytes += cut;
+        }
+    }
+
     OutputStream stream_;
     const OutputLine& onLine_;
-    std::string& all_;
+    ProcessResult& result_;
 };
+
+void CloseBoth(int fds[2]) {
+    for (int i = 0; i < 2; ++i)
+        if (fds[i] >= 0) ::close(fds[i]);
+}
+
+// What a forked child does before it becomes `program`. Only async-signal-safe calls: the parent
+// may have other threads, so nothing here allocates or takes a lock.
+[[noreturn]] void BecomeChild(const char* program, char* const* argv, char* const* envp, int devNull, int out,
+                              int err, int report, pid_t parent) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // the parent went before the line above took effect
+    ::dup2(devNull, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program, argv, envp);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The whole group: a tool's own children (adb's helpers, a shell's pipeline) go with it.
+void SignalGroup(pid_t pid, int signal) {
+    if (::kill(-pid, signal) != 0) ::kill(pid, signal);
+}
 
 std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) {
     std::vector<std::string> entries;
@@ -87,8 +131,7 @@ std::optional<std::string> FindInPath(std::string_view name) {
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const OutputLine& onLine,
-                         const std::atomic<bool>* stop,
-                         const std::map<std::string, std::string>& extraEnvironment) {
+                         const ProcessOptions& options) {
     ProcessResult result;
     if (argv.empty()) {
         result.error = "no program";
@@ -100,83 +143,98 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const OutputLine&
         return result;
     }
 
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        result.error = std::strerror(errno);
-        ::close(outPipe[0]);
-        ::close(outPipe[1]);
-        return result;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    // Its own process group, so a terminal's Ctrl+C reaches the program, which decides when to stop.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-
+    // Everything the child needs is made before the fork.
     std::vector<std::string> args = argv;
     args[0] = *program;
     std::vector<char*> argPointers;
     for (auto& a : args) argPointers.push_back(a.data());
     argPointers.push_back(nullptr);
-    std::vector<std::string> environment = Environment(extraEnvironment);
+    std::vector<std::string> environment = Environment(options.extraEnvironment);
     std::vector<char*> envPointers;
     for (auto& e : environment) envPointers.push_back(e.data());
     envPointers.push_back(nullptr);
 
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, program->c_str(), &actions, &attributes, argPointers.data(), envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, reportPipe[2] = {-1, -1};
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (devNull < 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
+        ::pipe2(reportPipe, O_CLOEXEC) != 0) {
+        result.error = std::strerror(errno);
+        if (devNull >= 0) ::close(devNull);
+        CloseBoth(outPipe);
+        CloseBoth(errPipe);
+        CloseBoth(reportPipe);
+        return result;
+    }
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        BecomeChild(program->c_str(), argPointers.data(), envPointers.data(), devNull, outPipe[1], errPipe[1],
+                    reportPipe[1], parent);
+    const int forkError = errno;
+    ::close(devNull);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
-    if (spawned != 0) {
+    ::close(reportPipe[1]);
+    if (pid < 0) {
         ::close(outPipe[0]);
         ::close(errPipe[0]);
-        result.error = std::strerror(spawned);
+        ::close(reportPipe[0]);
+        result.error = std::strerror(forkError);
+        return result;
+    }
+    // The group is set from both sides, so a signal sent to it right after the fork reaches it.
+    ::setpgid(pid, pid);
+    // The report pipe closes at the exec; an errno on it means the program never started.
+    int execError = 0;
+    ssize_t got;
+    while ((got = ::read(reportPipe[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    ::close(reportPipe[0]);
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.error = std::strerror(execError);
         return result;
     }
     result.started = true;
 
-    LineSplitter outLines(OutputStream::Out, onLine, result.output);
-    LineSplitter errLines(OutputStream::Err, onLine, result.output);
+    LineSplitter outLines(OutputStream::Out, onLine, result);
+    LineSplitter errLines(OutputStream::Err, onLine, result);
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     LineSplitter* splitters[2] = {&outLines, &errLines};
     int open = 2;
     bool terminated = false;
+    bool killed = false;
     bool exited = false;
     int status = 0;
+    const auto startedAt = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point terminatedAt;
     char buffer[4096];
+    // A stop or the end of the time bound: SIGTERM to the group, SIGKILL after the grace.
+    const auto endIfDue = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!terminated) {
+            result.timedOut = options.timeoutSeconds > 0 &&
+                              now - startedAt > std::chrono::duration<double>(options.timeoutSeconds);
+            result.stopped = !result.timedOut && options.shouldEnd && options.shouldEnd();
+            if (result.timedOut || result.stopped) {
+                SignalGroup(pid, SIGTERM);
+                terminated = true;
+                terminatedAt = now;
+            }
+        } else if (!killed && now - terminatedAt > kKillAfter) {
+            SignalGroup(pid, SIGKILL);
+            killed = true;
+        }
+    };
     // Until both pipes close, or the child has ended and its pipes run dry: a server it started
     // (adb's) may hold them open for good.
     while (open > 0) {
-        if (stop && stop->load() && !terminated && !exited) {
-            ::kill(pid, SIGTERM);
-            terminated = true;
-            terminatedAt = std::chrono::steady_clock::now();
-        }
-        if (terminated && !exited && std::chrono::steady_clock::now() - terminatedAt > kKillAfter)
-            ::kill(pid, SIGKILL);
+        if (!exited) endIfDue();
         if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
         const int ready = ::poll(fds, 2, exited ? 0 : kPollMs);
         if (ready < 0 && errno == EINTR) continue;
@@ -198,9 +256,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const OutputLine&
     for (auto& fd : fds)
         if (fd.fd >= 0) ::close(fd.fd);
 
-    while (!exited && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // The pipes closed; the child may still be on its way out, or may have closed them and gone on.
+    for (int waited = 0; !exited; ++waited) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        endIfDue();
+        ::poll(nullptr, 0, waited < 100 ? 1 : kPollMs);
     }
-    result.stopped = terminated;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

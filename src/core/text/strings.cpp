@@ -37,6 +37,15 @@ std::vector<std::string> SplitItems(std::string_view text, std::string_view sepa
     return items;
 }
 
+std::string JoinItems(const std::vector<std::string>& items, std::string_view separator) {
+    std::string joined;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) joined += separator;
+        joined += items[i];
+    }
+    return joined;
+}
+
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }

@@ -17,6 +17,9 @@ namespace lanyue {
 // The non-empty pieces between the separators, in order.
 [[nodiscard]] std::vector<std::string> SplitItems(std::string_view text, std::string_view separator);
 
+// The items with `separator` between them.
+[[nodiscard]] std::string JoinItems(const std::vector<std::string>& items, std::string_view separator);
+
 [[nodiscard]] bool EndsWith(std::string_view text, std::string_view end);
 
 }  // namespace lanyue

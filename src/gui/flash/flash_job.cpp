@@ -33,7 +33,9 @@ void FlashJob::Start(Work work) {
                 if (listener_.output) listener_.output(text);
             });
         };
-        const FlashResult result = work(callbacks, &stop_);
+        FlashStop stop;
+        stop.beforeNextStep = &stop_;
+        const FlashResult result = work(callbacks, stop);
         Post([this, result] {
             running_ = false;
             if (listener_.ended) listener_.ended(result);

@@ -13,10 +13,11 @@ namespace lanyue {
 
 // One flash on a thread of its own. Its progress, output and end reach `receiver`'s thread as
 // queued calls. The thread is always waited for, never left behind: a step that has started runs
-// to its end, so destroying a job while it runs blocks until the current step is over.
+// to its end (each step has its time bound), so destroying a job while it runs blocks until the
+// current step is over.
 class FlashJob {
 public:
-    using Work = std::function<FlashResult(const FlashCallbacks& callbacks, const std::atomic<bool>* stop)>;
+    using Work = std::function<FlashResult(const FlashCallbacks& callbacks, const FlashStop& stop)>;
     struct Listener {
         std::function<void(const StepProgress&)> progress;
         std::function<void(const QString& line)> output;
@@ -29,7 +30,7 @@ public:
     FlashJob& operator=(const FlashJob&) = delete;
 
     void Start(Work work);
-    // Asks the flash to stop before its next step.
+    // Asks the flash to stop before its next step; the running one ends first.
     void Stop() { stop_ = true; }
     [[nodiscard]] bool Running() const { return running_; }
 

@@ -24,7 +24,6 @@ constexpr const char* kNoPhoneText =
     "没有找到手机。线刷：请让手机进入 fastboot 模式（关机后同时按住音量下键和电源键）并用数据线连接；"
     "卡刷：请开机并打开 USB 调试。然后点“刷新”。";
 constexpr const char* kPhoneFitsText = "手机与刷机包相符，可以刷机。";
-constexpr const char* kCardModeText = "卡刷：把刷机包传送到手机，然后重启到 Recovery，在 Recovery 中安装。";
 
 QString Utf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -40,7 +39,7 @@ FlashWindow::FlashWindow(Host& host, QString packagePath, QWidget* parent,
       extraSerials_(std::move(extraSerials)),
       tools_(FindFlashTools()) {
     setWindowTitle(QStringLiteral("刷机"));
-    setFixedSize(600, 580);
+    setFixedSize(600, 644);
     using K = ControlKind;
     const FormRow controls[] = {
         {"packageLabel",
@@ -59,13 +58,13 @@ FlashWindow::FlashWindow(Host& host, QString packagePath, QWidget* parent,
          ControlFlag::Hidden},
         {"modeCaption", K::Label, {16, 192, 72, 24}, QStringLiteral("刷机模式：")},
         {"modeBox", K::ComboBox, {88, 192, 240, 24}},
-        {"modeLabel", K::Label, {16, 220, 568, 36}},
-        {"startButton", K::Button, {16, 264, 120, 32}, QStringLiteral("开始刷机")},
-        {"stepLabel", K::Label, {16, 308, 568, 20}},
-        {"progressBar", K::ProgressBar, {16, 332, 568, 16}},
-        {"figuresLabel", K::Label, {16, 352, 568, 20}},
-        {"logBox", K::PlainTextEdit, {16, 378, 568, 140}},
-        {"resultLabel", K::Label, {16, 526, 568, 44}},
+        {"modeLabel", K::Label, {16, 220, 568, 100}},
+        {"startButton", K::Button, {16, 328, 120, 32}, QStringLiteral("开始刷机")},
+        {"stepLabel", K::Label, {16, 372, 568, 20}},
+        {"progressBar", K::ProgressBar, {16, 396, 568, 16}},
+        {"figuresLabel", K::Label, {16, 416, 568, 20}},
+        {"logBox", K::PlainTextEdit, {16, 442, 568, 140}},
+        {"resultLabel", K::Label, {16, 590, 568, 44}},
     };
     const FormControls form = BuildForm(this, controls);
     packageLabel_ = form.Get<QLabel>("packageLabel");
@@ -84,6 +83,9 @@ FlashWindow::FlashWindow(Host& host, QString packagePath, QWidget* parent,
     logBox_ = form.Get<QPlainTextEdit>("logBox");
     resultLabel_ = form.Get<QLabel>("resultLabel");
     for (QLabel* label : {verdictLabel_, phoneLabel_, modeLabel_, resultLabel_}) label->setWordWrap(true);
+    modeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A tool that floods its output must not grow the window's memory.
+    logBox_->setMaximumBlockCount(2000);
     packageLabel_->setToolTip(packagePath_);
     startButton_->setEnabled(false);
     modeBox_->setEnabled(false);
@@ -97,7 +99,10 @@ FlashWindow::FlashWindow(Host& host, QString packagePath, QWidget* parent,
     connect(startButton_, &QPushButton::clicked, this, &FlashWindow::StartFlash);
     connect(toFastbootButton_, &QPushButton::clicked, this, &FlashWindow::RebootPhoneToFastboot);
     connect(phoneBox_, &QComboBox::currentIndexChanged, this, [this] { ShowChoice(); });
-    connect(modeBox_, &QComboBox::currentIndexChanged, this, [this] { ShowModeErases(); });
+    connect(modeBox_, &QComboBox::currentIndexChanged, this, [this] {
+        ShowModeErases();
+        ShowChoice();
+    });
     connect(clockTimer_, &QTimer::timeout, this, &FlashWindow::TickElapsed);
 
     const std::string path = packagePath_.toStdString();
@@ -140,18 +145,22 @@ void FlashWindow::Refresh() {
 }
 
 void FlashWindow::PackageChecked(PreparedPackage package) {
-    package_ = std::move(package);
-    verdictLabel_->setText(PackageVerdictText(*package_));
-    verdictLabel_->setStyleSheet(package_->verdict.Ok() ? QString() : QStringLiteral("color: #b00000;"));
-    const bool line = package_->name.kind == PackageKind::Line;
+    request_.emplace(std::move(package));
+    const PreparedPackage& prepared = request_->Package();
+    verdictLabel_->setText(PackageVerdictText(prepared));
+    verdictLabel_->setStyleSheet(prepared.verdict.Ok() ? QString() : QStringLiteral("color: #b00000;"));
+    const bool line = request_->Kind() == PackageKind::Line;
     modeCaption_->setVisible(line);
     modeBox_->setVisible(line);
     if (line) {
-        for (const FlashModeInfo& info : FlashModes()) {
-            if (package_->plans.count(info.mode) == 0) continue;
-            modeBox_->addItem(QString::fromUtf8(info.title), static_cast<int>(info.mode));
-            if (package_->defaultMode == info.mode) modeBox_->setCurrentIndex(modeBox_->count() - 1);
+        modeBox_->blockSignals(true);
+        for (FlashMode mode : request_->Modes()) {
+            modeBox_->addItem(QString::fromUtf8(InfoOf(mode).title), static_cast<int>(mode));
+            if (request_->DefaultMode() == mode) modeBox_->setCurrentIndex(modeBox_->count() - 1);
         }
+        // The mode that erases everything is never chosen for the user.
+        if (!request_->DefaultMode()) modeBox_->setCurrentIndex(-1);
+        modeBox_->blockSignals(false);
         modeBox_->setEnabled(modeBox_->count() > 0);
     }
     ShowModeErases();
@@ -170,20 +179,20 @@ void FlashWindow::PhonesFound(std::vector<Phone> phones) {
     phoneBox_->blockSignals(false);
     ChooseDefaultPhone();
     ShowChoice();
-    if (package_) emit checked();
+    if (request_) emit checked();
 }
 
-// The first phone that may take the package; with none, the first one, so that the reason shows.
+// The one phone that may take the package; with several that may, none: the user picks. With
+// none that may, the first, so that the reason shows.
 void FlashWindow::ChooseDefaultPhone() {
     if (phones_.empty()) return;
     int chosen = 0;
-    if (package_) {
-        for (size_t i = 0; i < phones_.size(); ++i) {
-            if (CheckPhone(*package_, phones_[i]).Ok()) {
-                chosen = static_cast<int>(i);
-                break;
-            }
-        }
+    if (request_) {
+        std::vector<int> fitting;
+        for (size_t i = 0; i < phones_.size(); ++i)
+            if (request_->Fits(phones_[i]).Ok()) fitting.push_back(static_cast<int>(i));
+        if (fitting.size() == 1) chosen = fitting.front();
+        if (fitting.size() > 1) chosen = -1;
     }
     phoneBox_->setCurrentIndex(chosen);
 }
@@ -200,25 +209,25 @@ std::optional<FlashMode> FlashWindow::ChosenMode() const {
 }
 
 QString FlashWindow::ToolMissingText() const {
-    if (!package_ || package_->name.kind == PackageKind::Unknown) return {};
-    const bool line = package_->name.kind == PackageKind::Line;
-    const FlashResult missing =
-        line ? RequireTool(tools_.fastboot, "fastboot") : RequireTool(tools_.adb, "adb");
+    if (!request_) return {};
+    const FlashResult missing = request_->CheckTools(tools_);
     return missing.Ok() ? QString() : Utf8(missing.message);
 }
 
+// What the chosen plan does, from its steps.
 void FlashWindow::ShowModeErases() {
-    if (!package_ || !package_->verdict.Ok()) {
+    if (!request_ || !request_->Package().verdict.Ok()) {
         modeLabel_->clear();
         return;
     }
-    if (package_->name.kind == PackageKind::Card) {
-        modeLabel_->setText(QString::fromUtf8(kCardModeText));
+    if (const std::optional<FlashMode> mode = ChosenMode()) static_cast<void>(request_->ChooseMode(*mode));
+    if (request_->Kind() == PackageKind::Line && !ChosenMode()) {
+        modeLabel_->setText(QStringLiteral("请选择刷机模式。“全部清除”会清除手机上的全部数据和内部存储。"));
         return;
     }
-    const std::optional<FlashMode> mode = ChosenMode();
-    modeLabel_->setText(mode ? QStringLiteral("将会：") + QString::fromUtf8(InfoOf(*mode).erases)
-                             : QString());
+    QString text = QStringLiteral("将会：");
+    for (const std::string& line : request_->EffectLines()) text += QStringLiteral("\n· ") + Utf8(line);
+    modeLabel_->setText(text);
 }
 
 // What the phone line says and whether a flash may start, from the package, the phones and the run.
@@ -232,33 +241,32 @@ void FlashWindow::ShowChoice() {
         phoneLabel_->setText(QStringLiteral("正在查找手机…"));
     } else if (phones_.empty()) {
         phoneLabel_->setText(QString::fromUtf8(kNoPhoneText));
-    } else if (phone != nullptr && package_ && !package_->verdict.Ok()) {
+    } else if (phone != nullptr && request_ && !request_->Package().verdict.Ok()) {
         phoneLabel_->clear();  // the package's verdict above says why nothing can start
-    } else if (phone != nullptr && package_) {
-        const FlashResult fits = CheckPhone(*package_, *phone);
+    } else if (phone != nullptr && request_) {
+        const FlashResult fits = request_->Fits(*phone);
         phoneLabel_->setText(fits.Ok() ? QString::fromUtf8(kPhoneFitsText) : Utf8(fits.message));
         ready = fits.Ok();
-        toFastbootButton_->setVisible(package_->name.kind == PackageKind::Line &&
+        toFastbootButton_->setVisible(request_->Kind() == PackageKind::Line &&
                                       phone->mode == PhoneMode::Adb && phone->Usable());
+    } else if (phone == nullptr && request_ && !phones_.empty()) {
+        phoneLabel_->setText(QStringLiteral("找到多部手机，请选择要刷机的那一部。"));
     } else {
         phoneLabel_->clear();
     }
-    if (package_ && package_->name.kind == PackageKind::Line && !ChosenMode()) ready = false;
+    if (request_ && request_->Kind() == PackageKind::Line && !ChosenMode()) ready = false;
     phoneBox_->setEnabled(!Running());
     startButton_->setEnabled(ready && !Running() && !result_);
 }
 
 void FlashWindow::StartFlash() {
     const Phone* chosen = ChosenPhone();
-    if (!package_ || chosen == nullptr || Running() || result_) return;
-    if (!CheckPhone(*package_, *chosen).Ok()) return;
+    if (!request_ || chosen == nullptr || Running() || result_) return;
     const Phone phone = *chosen;
-    const bool line = package_->name.kind == PackageKind::Line;
-    const std::optional<FlashMode> mode = ChosenMode();
-    if (line && !mode) return;
-    const QString question =
-        Utf8(line ? ConfirmationText(*package_, *mode, phone) : CardConfirmationText(*package_, phone)) +
-        QStringLiteral("\n\n确定开始刷机吗？");
+    request_->SetPhone(phone);
+    if (const std::optional<FlashMode> mode = ChosenMode()) static_cast<void>(request_->ChooseMode(*mode));
+    if (!request_->Ready().Ok()) return;
+    const QString question = Utf8(request_->Confirmation()) + QStringLiteral("\n\n确定开始刷机吗？");
     const Answer answer = host_.MessageBox(
         this, question, MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond,
         QStringLiteral("确认刷机"));
@@ -270,12 +278,8 @@ void FlashWindow::StartFlash() {
     logBox_->appendPlainText(
         QStringLiteral("开始刷机：%1 → %2").arg(QFileInfo(packagePath_).fileName(), Utf8(phone.serial)));
     const FlashTools tools = tools_;
-    const PreparedPackage package = *package_;
-    const FlashMode chosenMode = mode.value_or(FlashMode::KeepData);
-    job_->Start([tools, package, chosenMode, line, serial = phone.serial](const FlashCallbacks& callbacks,
-                                                                          const std::atomic<bool>* stop) {
-        return line ? RunLineFlash(tools, package, chosenMode, serial, callbacks, stop)
-                    : RunCardFlash(tools, package, serial, callbacks, stop);
+    job_->Start([tools, request = *request_](const FlashCallbacks& callbacks, const FlashStop& stop) {
+        return request.Run(tools, callbacks, stop);
     });
     step_ = {};
     stepClock_.start();

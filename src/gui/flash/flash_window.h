@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flash/flash_package.h"
-#include "core/flash/flash_run.h"
+#include "core/flash/flash_request.h"
 #include "core/flash/flash_tools.h"
 #include "core/flash/phones.h"
 
@@ -42,7 +41,7 @@ public:
     void StartFlash();
     void RebootPhoneToFastboot();
 
-    [[nodiscard]] bool Checking() const { return !package_ || searching_; }
+    [[nodiscard]] bool Checking() const { return !request_ || searching_; }
     [[nodiscard]] bool Running() const;
     [[nodiscard]] const std::optional<FlashResult>& Result() const { return result_; }
 
@@ -55,6 +54,7 @@ protected:
 
 private:
     void PackageChecked(PreparedPackage package);
+    [[nodiscard]] const PreparedPackage* Package() const { return request_ ? &request_->Package() : nullptr; }
     void PhonesFound(std::vector<Phone> phones);
     void ChooseDefaultPhone();
     void ShowChoice();
@@ -72,7 +72,7 @@ private:
     QString packagePath_;
     std::vector<std::string> extraSerials_;
     FlashTools tools_;
-    std::optional<PreparedPackage> package_;
+    std::optional<FlashRequest> request_;
     std::vector<Phone> phones_;
     bool searching_ = false;
     std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
