@@ -288,6 +288,50 @@ TEST(PreparePackage, CardZipNeedsItsUpdateBinary) {
     EXPECT_EQ(package.verdict.outcome, FlashOutcome::Refused);
 }
 
+// Two phones with one serial cannot be told apart by -s: both are shown, neither is flashed.
+TEST(FlashRequest, ThePhoneChoice) {
+    test::TempDir dir;
+    const FlashRequest request(PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages)));
+    ASSERT_TRUE(request.Package().verdict.Ok()) << request.Package().verdict.message;
+    const Phone a{"0123456789ABCDEF", PhoneMode::Fastboot, "fastboot", "aries"};
+    const Phone b{"tcp:127.0.0.1:5554", PhoneMode::Fastboot, "fastboot", "aries"};
+    const Phone inAdb{"0123456789ABCDEF", PhoneMode::Adb, "device", "aries"};
+    std::vector<Phone> twins{a, a, b};
+    MarkSharedSerials(twins);
+    EXPECT_TRUE(twins[0].serialShared);
+    EXPECT_TRUE(twins[1].serialShared);
+    EXPECT_FALSE(twins[2].serialShared);
+    std::vector<Phone> modes{a, inAdb};
+    MarkSharedSerials(modes);
+    EXPECT_FALSE(modes[0].serialShared) << "fastboot and adb address their own phones";
+
+    struct Case {
+        const char* what;
+        std::vector<Phone> phones;
+        std::string serial;
+        std::optional<std::string> chosen;
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {"the only one", {b}, "", b.serial, ""},
+        {"several fit: the user picks", {a, b}, "", std::nullopt, "找到多部手机"},
+        {"named", {a, b}, b.serial, b.serial, ""},
+        {"named twice", twins, a.serial, std::nullopt, "有多部手机的序列号都是 0123456789ABCDEF"},
+        {"twins unnamed", twins, "", std::nullopt, "（序列号重复）"},
+        {"named but gone", {b}, "elsewhere", std::nullopt, "找不到手机 elsewhere"},
+        {"only in adb mode", {inAdb}, "", std::nullopt, "adb -s 0123456789ABCDEF reboot bootloader"},
+    };
+    for (const auto& c : cases) {
+        const PhoneChoice choice = request.ChoosePhone(c.phones, c.serial);
+        EXPECT_EQ(choice.phone ? std::optional(choice.phone->serial) : std::nullopt, c.chosen) << c.what;
+        if (!c.chosen)
+            EXPECT_NE(choice.why.message.find(c.why), std::string::npos) << c.what << ": " << choice.why.message;
+    }
+    EXPECT_EQ(request.Fits(twins[0]).outcome, FlashOutcome::NoPhone);
+    const Phone silent{"tcp:127.0.0.1:5555", PhoneMode::Fastboot, "fastboot", ""};
+    EXPECT_NE(request.Fits(silent).message.find("没有报告机型"), std::string::npos);
+}
+
 TEST(CardDevices, ThroughTheModelTable) {
     struct Case {
         const char* field;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -111,6 +114,107 @@ TEST(PackageUnpack, RefusesDuplicateEntries) {
     const Unpacking unpacking = UnpackPackage(dir.File("p.tgz"), dir.Path().string());
     EXPECT_FALSE(unpacking.folder);
     EXPECT_TRUE(LeftBeside(dir).empty());
+}
+
+// The bytes of a tar holding one GNU sparse entry ('S') that announces `announced` bytes and
+// carries `data` from offset 0: a header may promise a small file and bring a large one.
+std::string SparseTar(const std::string& name, size_t announced, const std::string& data) {
+    std::string header(512, '\0');
+    auto put = [&](size_t at, size_t width, const std::string& text) { header.replace(at, text.size(), text); };
+    auto octal = [](size_t value, size_t width) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*zo", static_cast<int>(width - 1), value);
+        return std::string(text);
+    };
+    put(0, 100, name);
+    put(100, 8, octal(0644, 8));
+    put(108, 8, octal(0, 8));
+    put(116, 8, octal(0, 8));
+    put(124, 12, octal(data.size(), 12));
+    put(136, 12, octal(0, 12));
+    header[156] = 'S';
+    put(257, 8, std::string("ustar  ", 7));
+    put(386, 12, octal(0, 12));             // the first sparse piece: at 0 ...
+    put(398, 12, octal(data.size(), 12));   // ... of all the data
+    put(483, 12, octal(announced, 12));     // the size the entry announces
+    header.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    put(148, 8, octal(sum, 7) + std::string(1, '\0'));
+    std::string tar = header + data;
+    tar.append((512 - data.size() % 512) % 512, '\0');
+    tar.append(1024, '\0');
+    return tar;
+}
+
+// Hostile archives the one pass refuses while it writes, leaving nothing.
+TEST(PackageUnpack, RefusesWhatAPassThatWritesMustCatch) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> write;
+        const char* why;
+    };
+    std::string deep = "top";
+    for (int i = 0; i < kMaxEntryDepth; ++i) deep += "/d";
+    const std::vector<Case> cases{
+        {"a sparse entry carrying more than it announces",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << SparseTar("top/images/boot.img", 1024, std::string(4 << 20, 'z'));
+         },
+         "数据超过它声明的大小"},
+        {"too deep",
+         [&](const std::string& path) { test::WriteTgz(path, {{deep + "/boot.img", "x"}}); },
+         "目录层次过深"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        c.write(dir.File("p.tgz"));
+        const Unpacking unpacking = UnpackPackage(dir.File("p.tgz"), dir.Path().string());
+        EXPECT_FALSE(unpacking.folder) << c.what;
+        EXPECT_EQ(unpacking.failure, UnpackFailure::UnsafeEntry) << c.what;
+        EXPECT_NE(unpacking.refusal.find(c.why), std::string::npos) << c.what << ": " << unpacking.refusal;
+        EXPECT_TRUE(LeftBeside(dir).empty()) << c.what;
+    }
+}
+
+// Only libarchive's own gzip, bzip2 and xz code reads a package: a stream in another format never
+// starts a program from PATH.
+TEST(PackageUnpack, NoProgramFromPathRunsOnAPackage) {
+    test::TempDir dir;
+    const std::string marker = dir.File("ran");
+    for (const char* tool : {"lzop", "lrzip", "lz4", "zstd", "lzip", "lzma", "grzip", "lrzip", "uudecode"}) {
+        std::ofstream(dir.File(tool)) << "#!/bin/sh\ntouch " << marker << "\ncat\n";
+        fs::permissions(dir.File(tool), fs::perms::owner_all);
+    }
+    const char* earlier = std::getenv("PATH");
+    const std::string kept = earlier ? earlier : "";
+    ::setenv("PATH", (dir.Path().string() + ":" + kept).c_str(), 1);
+    test::TempDir packages;
+    const std::vector<std::string> magics{std::string("\x89LZO\x00\x0d\x0a\x1a\x0a", 9), "LRZI", "\x04\x22\x4d\x18",
+                                          "\x28\xb5\x2f\xfd", "LZIP", "begin 644 x\n"};
+    for (const auto& magic : magics) {
+        std::ofstream(packages.File("p.tgz"), std::ios::binary | std::ios::trunc) << magic << std::string(4096, 'q');
+        EXPECT_FALSE(UnpackPackage(packages.File("p.tgz"), packages.Path().string()).folder);
+    }
+    ::setenv("PATH", kept.c_str(), 1);
+    EXPECT_FALSE(fs::exists(marker)) << "a decompressor from PATH ran on the package";
+}
+
+// The MD5 comes from the same pass that unpacks: every byte of the file, trailing ones included.
+TEST(PackageUnpack, TheMd5IsOfTheBytesThatWereUnpacked) {
+    test::TempDir dir;
+    test::WriteTgz(dir.File("p.tgz"), {{"top/images/boot.img", std::string(300000, 'k')}});
+    const Unpacking unpacking = UnpackPackage(dir.File("p.tgz"), dir.Path().string());
+    ASSERT_TRUE(unpacking.folder) << unpacking.refusal;
+    EXPECT_EQ(unpacking.md5, test::FileMd5(dir.File("p.tgz")));
+
+    // A damaged package is still read to its end, so the caller can say the download is damaged.
+    std::string bytes = Slurp(dir.File("p.tgz"));
+    bytes[bytes.size() / 2] ^= 0x55;
+    std::ofstream(dir.File("p.tgz"), std::ios::binary | std::ios::trunc) << bytes;
+    const Unpacking damaged = UnpackPackage(dir.File("p.tgz"), dir.Path().string());
+    EXPECT_FALSE(damaged.folder);
+    EXPECT_EQ(damaged.md5, test::FileMd5(dir.File("p.tgz")));
 }
 
 TEST(PackageUnpack, FreeBytesOfAFolder) {
