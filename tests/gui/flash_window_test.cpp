@@ -277,19 +277,32 @@ TEST_F(FlashWindowTest, AStepThatFailsStopsTheFlashWithTheToolsOwnWords) {
     EXPECT_TRUE(Control<QLabel>(*window, "resultLabel")->text().contains("partition table doesn't exist"));
 }
 
-// Closing mid-flash asks (否 is the default); 否 keeps flashing, 是 lets the running step end,
-// runs no later step and then closes.
-TEST_F(FlashWindowTest, ClosingWhileAStepRunsAsksAndWaitsForThatStep) {
+// Closing mid-flash asks (否 is the default). While the question is open the running step ends
+// and no other starts; 否 goes on, 是 lets the running step end, runs no later step, tells the
+// result and then closes.
+TEST_F(FlashWindowTest, ClosingWhileAStepRunsHoldsTheFlashAndTellsTheResult) {
     ASSERT_TRUE(adbServer.Started());
     images["system.img"] = test::PartitionImage(8 << 20, 3);
     FastbootTestPhone phone({{"product", "aries"}});
     auto window = Open(LinePackage(), {phone.Serial()});
-    host.messageAnswers = {Answer::Ok, Answer::No, Answer::Yes};
+    host.messageAnswers = {Answer::Ok, Answer::No, Answer::Yes, Answer::Ok};
+    bool held = false;
+    int questions = 0;
+    host.onMessage = [&](const ScriptedHost::Message& message) {
+        if (message.title != "正在刷机" || questions++ > 0) return;
+        // The step that runs as the question opens ends (an 8 MiB image on loopback takes far
+        // less than the first wait); then nothing more reaches the phone.
+        WaitFor([] { return false; }, 2000);
+        const auto seen = phone.Commands();
+        WaitFor([] { return false; }, 1500);
+        held = phone.Commands() == seen && phone.Erased().empty();
+    };
     window->StartFlash();
     ASSERT_TRUE(WaitFor([&] { return !Control<QLabel>(*window, "stepLabel")->text().isEmpty(); }));
 
     window->close();
     ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_TRUE(held) << "a step started while the question was open";
     EXPECT_EQ(host.messages[1].title, "正在刷机");
     EXPECT_EQ(host.messages[1].flags,
               MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond);
@@ -297,7 +310,6 @@ TEST_F(FlashWindowTest, ClosingWhileAStepRunsAsksAndWaitsForThatStep) {
     EXPECT_TRUE(window->isVisible());
 
     window->close();
-    ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_TRUE(window->isVisible()) << "the window waits for the running step";
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 60000));
 
@@ -317,7 +329,12 @@ TEST_F(FlashWindowTest, ClosingWhileAStepRunsAsksAndWaitsForThatStep) {
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), "flash:" + order.back())
         << "the last command the phone saw ended a whole step";
-    EXPECT_EQ(host.messages.size(), 3u) << "a closed window asks nothing more";
+    // The end is told before the window goes: which steps ran and what the phone needs now.
+    ASSERT_EQ(host.messages.size(), 4u);
+    EXPECT_EQ(host.messages[3].title, "刷机结果");
+    EXPECT_TRUE(host.messages[3].text.contains(QStringLiteral("前 %1 步已完成").arg(order.size())))
+        << host.messages[3].text.toStdString();
+    EXPECT_TRUE(host.messages[3].text.contains("请重新完整刷机")) << host.messages[3].text.toStdString();
 }
 
 TEST_F(FlashWindowTest, ACardFlashPushesThePackageAndRebootsToRecovery) {

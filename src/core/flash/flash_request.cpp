@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/log/log.h"
 #include "core/text/strings.h"
 
 namespace lanyue {
@@ -155,9 +156,15 @@ FlashResult FlashRequest::Run(const FlashTools& tools, const FlashCallbacks& cal
                               const FlashLimits& limits) const {
     if (FlashResult missing = CheckTools(tools); !missing.Ok()) return missing;
     if (FlashResult ready = Ready(); !ready.Ok()) return ready;
-    if (Kind() == PackageKind::Line)
-        return RunLineFlash(tools, package_, *mode_, phone_->serial, callbacks, stop, limits);
-    return RunCardFlash(tools, package_, phone_->serial, callbacks, stop, limits);
+    const FlashResult result =
+        Kind() == PackageKind::Line
+            ? RunLineFlash(tools, package_, *mode_, phone_->serial, callbacks, stop, limits)
+            : RunCardFlash(tools, package_, phone_->serial, callbacks, stop, limits);
+    // The log says how it ended and how many steps ran, whoever reads the result.
+    Log(result.Ok() ? LogLevel::Info : LogLevel::Warn,
+        "flash ended after " + std::to_string(result.stepsDone) + " steps" +
+            (result.stepBrokenOff ? " (the next one broken off)" : "") + ": " + result.message);
+    return result;
 }
 
 }  // namespace lanyue

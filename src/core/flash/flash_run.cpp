@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "core/flash/card_package.h"
 #include "core/flash/logged_command.h"
@@ -114,6 +115,7 @@ public:
 
     // Runs step `index` (from 1); nothing when it ended well, otherwise how the run ended.
     std::optional<FlashResult> Run(int index, const Step& step) {
+        while (stop_.Held() && !stop_.Before()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (stop_.Before()) return Stopped(index, false);
         StepProgress progress;
         progress.index = index;

@@ -34,15 +34,19 @@ struct FlashCallbacks {
         output;  // each command line ("$ fastboot ...") and output line
 };
 
-// The two ways a run is stopped. Either may be left out.
+// The ways a run is stopped or held. Any may be left out.
 struct FlashStop {
     // Read before each step: the running step ends first, no later one starts.
     const std::atomic<bool>* beforeNextStep = nullptr;
     // Read while a step runs too: the tool's process group is ended at once (SIGTERM, then
     // SIGKILL), the step is reported as broken off.
     const std::atomic<bool>* now = nullptr;
+    // While true, the next step waits to start (a question to the user is open); the running
+    // step goes on.
+    const std::atomic<bool>* hold = nullptr;
     [[nodiscard]] bool Before() const { return (beforeNextStep && *beforeNextStep) || Now(); }
     [[nodiscard]] bool Now() const { return now && *now; }
+    [[nodiscard]] bool Held() const { return hold && *hold; }
 };
 
 // The bounds of the steps: a phone that stops answering ends its step with an error instead of

@@ -9,6 +9,7 @@ FlashJob::FlashJob(QObject* receiver, Listener listener)
 
 FlashJob::~FlashJob() {
     stop_ = true;
+    hold_ = false;
     if (thread_.joinable()) thread_.join();
 }
 
@@ -20,6 +21,7 @@ void FlashJob::Post(std::function<void()> call) {
 void FlashJob::Start(Work work) {
     if (thread_.joinable()) thread_.join();
     stop_ = false;
+    hold_ = false;
     running_ = true;
     thread_ = std::thread([this, work = std::move(work)] {
         FlashCallbacks callbacks;
@@ -35,6 +37,7 @@ void FlashJob::Start(Work work) {
         };
         FlashStop stop;
         stop.beforeNextStep = &stop_;
+        stop.hold = &hold_;
         const FlashResult result = work(callbacks, stop);
         Post([this, result] {
             running_ = false;

@@ -32,6 +32,8 @@ public:
     void Start(Work work);
     // Asks the flash to stop before its next step; the running one ends first.
     void Stop() { stop_ = true; }
+    // While held, the next step waits to start; the running one goes on.
+    void Hold(bool held) { hold_ = held; }
     [[nodiscard]] bool Running() const { return running_; }
 
 private:
@@ -40,6 +42,7 @@ private:
     QObject* receiver_;
     Listener listener_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> hold_{false};
     std::atomic<bool> running_{false};
     std::thread thread_;
 };

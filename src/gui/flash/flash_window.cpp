@@ -338,7 +338,7 @@ void FlashWindow::Ended(const FlashResult& result) {
     refreshButton_->setEnabled(true);
     ShowChoice();
     emit finished();
-    if (closeWhenEnded_) close();
+    if (closeWhenEnded_) ShowResultAndClose();
 }
 
 void FlashWindow::SetResult(const QString& text, bool good) {
@@ -347,26 +347,46 @@ void FlashWindow::SetResult(const QString& text, bool good) {
 }
 
 void FlashWindow::closeEvent(QCloseEvent* event) {
-    if (!Running()) {
+    if (!Running() && !closeWhenEnded_) {
         *gone_ = true;
         event->accept();
         return;
     }
     event->ignore();
     if (closeWhenEnded_) return;
+    // While the question is open no further step starts; the running one goes on.
+    job_->Hold(true);
     const Answer answer =
         host_.MessageBox(this, CloseWhileRunningText(step_),
                          MessageFlags::YesNo | MessageFlags::Warning | MessageFlags::DefaultSecond,
                          QStringLiteral("正在刷机"));
-    if (answer != Answer::Yes) return;
-    if (!Running()) {
-        // The flash ended while the question was open: nothing is left to wait for.
-        QTimer::singleShot(0, this, &QWidget::close);
+    if (answer != Answer::Yes) {
+        job_->Hold(false);
         return;
     }
-    closeWhenEnded_ = true;
     job_->Stop();
+    job_->Hold(false);
+    closeWhenEnded_ = true;
+    if (!Running()) {
+        // The flash ended while the question was open: its result is told before the window goes.
+        ShowResultAndClose();
+        return;
+    }
     SetResult(QStringLiteral("正在等待当前步骤完成，完成后停止刷机并关闭窗口…"), false);
+}
+
+// The window closes on the user's word only once the result has been told: every end of a
+// flash is seen.
+void FlashWindow::ShowResultAndClose() {
+    if (result_) {
+        const bool good = result_->Ok();
+        static_cast<void>(
+            host_.MessageBox(this, Utf8(result_->message),
+                             MessageFlags::Ok | (good ? MessageFlags::Information : MessageFlags::Warning),
+                             QStringLiteral("刷机结果")));
+    }
+    closeWhenEnded_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 }  // namespace lanyue

@@ -67,6 +67,7 @@ private:
     void Ended(const FlashResult& result);
     void TickElapsed();
     void SetResult(const QString& text, bool good);
+    void ShowResultAndClose();
 
     Host& host_;
     QString packagePath_;
