@@ -54,8 +54,10 @@ int Report(const FlashResult& result) {
 }
 
 std::string PhoneLine(const Phone& phone) {
-    return TerminalLine(phone.serial) + "\t" + ModeName(phone.mode) + "\t" +
-           TerminalLine(phone.product.empty() ? "(" + phone.state + ")" : phone.product) +
+    const std::string what = !phone.product.empty() ? phone.product
+                             : phone.silent         ? std::string("（无应答）")
+                                                    : "(" + phone.state + ")";
+    return TerminalLine(phone.serial) + "\t" + ModeName(phone.mode) + "\t" + TerminalLine(what) +
            (phone.serialShared ? "\t（序列号重复）" : "");
 }
 
@@ -191,6 +193,11 @@ int RunDevices(bool json) {
     }
     if (phones.empty()) std::cerr << "没有找到手机\n";
     for (const auto& phone : phones) std::cout << PhoneLine(phone) << "\n";
+    for (const auto& phone : phones)
+        if (phone.state == kNoPermissionsState) {
+            std::cerr << kNoPermissionsFix << "\n";
+            break;
+        }
     if (tools.fastboot.empty()) std::cerr << TerminalLine(RequireTool("", "fastboot").message) << "\n";
     if (tools.adb.empty()) std::cerr << TerminalLine(RequireTool("", "adb").message) << "\n";
     return 0;

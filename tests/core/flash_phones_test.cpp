@@ -315,5 +315,65 @@ TEST(FindPhones, ListsTheNetworkPhonesWithTheirProducts) {
     EXPECT_TRUE(NothingWritten(fastbootPhone));
 }
 
+// The listings as the tools print them for USB phones: every line is a phone, a shared serial is
+// marked, and a phone the user may not open is shown with that state.
+TEST(FindPhones, ReadsTheToolsListings) {
+    const std::vector<Phone> fastboot = ReadDeviceListing(
+        "0123456789ABCDEF\tfastboot\n"
+        "0123456789ABCDEF\tfastboot\n"
+        "cafe1234\tfastboot\n"
+        "????????????\tno permissions (user in plugdev group; are your udev rules wrong?); see "
+        "[http://developer.android.com/tools/device.html]\n",
+        PhoneMode::Fastboot);
+    ASSERT_EQ(fastboot.size(), 4u);
+    EXPECT_TRUE(fastboot[0].serialShared && fastboot[1].serialShared);
+    EXPECT_FALSE(fastboot[2].serialShared);
+    EXPECT_EQ(fastboot[3].state, kNoPermissionsState);
+    EXPECT_FALSE(fastboot[3].Usable());
+
+    const std::vector<Phone> adb = ReadDeviceListing(
+        "* daemon started successfully\n"
+        "List of devices attached\n"
+        "a1b2c3\tdevice usb:1-1 product:aries model:MI_2S device:aries transport_id:1\n"
+        "d4e5f6\tunauthorized usb:1-2 transport_id:2\n"
+        "0123456789ABCDEF\tno permissions (missing udev rules? user is in the plugdev group); see "
+        "[http://developer.android.com/tools/device.html] usb:1-3 transport_id:3\n"
+        "127.0.0.1:5555\toffline\n",
+        PhoneMode::Adb);
+    ASSERT_EQ(adb.size(), 3u);
+    EXPECT_EQ(adb[0].state, "device");
+    EXPECT_EQ(adb[1].state, "unauthorized");
+    EXPECT_EQ(adb[2].state, kNoPermissionsState);
+
+    test::TempDir dir;
+    const PreparedPackage package =
+        PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages));
+    const FlashResult refused = CheckPhone(package, fastboot[3]);
+    EXPECT_EQ(refused.outcome, FlashOutcome::NoPhone);
+    EXPECT_NE(refused.message.find("android-sdk-platform-tools-common"), std::string::npos)
+        << refused.message;
+    EXPECT_NE(refused.message.find("plugdev"), std::string::npos) << refused.message;
+}
+
+// Phones are asked side by side: one that stops answering is shown as silent, the others as usual.
+TEST(FindPhones, ASilentPhoneIsShownAndHoldsNoOtherUp) {
+    const FlashTools tools = FindFlashTools();
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::FastbootTestPhone silent({{"product", "aries"}});
+    silent.HangOn("getvar:product");
+    test::FastbootTestPhone answering({{"product", "cancro"}});
+    const std::vector<Phone> phones = FindPhones(tools, {silent.Serial(), answering.Serial()});
+    auto find = [&](const std::string& serial) {
+        return std::find_if(phones.begin(), phones.end(), [&](const Phone& p) { return p.serial == serial; });
+    };
+    ASSERT_NE(find(silent.Serial()), phones.end());
+    EXPECT_TRUE(find(silent.Serial())->silent);
+    EXPECT_TRUE(find(silent.Serial())->product.empty());
+    ASSERT_NE(find(answering.Serial()), phones.end());
+    EXPECT_FALSE(find(answering.Serial())->silent);
+    EXPECT_EQ(find(answering.Serial())->product, "cancro");
+}
+
 }  // namespace
 }  // namespace lanyue

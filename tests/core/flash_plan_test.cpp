@@ -77,6 +77,19 @@ TEST(FlashPlan, RefusesEveryOtherLine) {
     }
 }
 
+// A line far longer than the maker's is refused before any matcher reads it (std::regex recurses
+// once per character: a 20 KB line overflowed the stack).
+TEST(FlashPlan, RefusesLinesAndScriptsNoMakerWrites) {
+    const std::string product = MakerScript("aries", {});
+    const PlanReading longLine = ReadFlashPlan(product + "fastboot $* flash boot `dirname $0`/images/" +
+                                               std::string(20000, 'a') + ".img\n");
+    EXPECT_FALSE(longLine.plan);
+    EXPECT_NE(longLine.refusal.find("过长的行"), std::string::npos) << longLine.refusal;
+    std::string huge = product;
+    while (huge.size() < 70 * 1024) huge += "fastboot $* erase cache\n";
+    EXPECT_NE(ReadFlashPlan(huge).refusal.find("刷机脚本过大"), std::string::npos);
+}
+
 TEST(FlashPlan, RefusesScriptsWithoutProductOrSteps) {
     EXPECT_NE(ReadFlashPlan("fastboot $* erase cache\nfastboot $* reboot\n").refusal.find("之前"),
               std::string::npos);

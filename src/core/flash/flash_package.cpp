@@ -33,11 +33,15 @@ bool IsRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ReadSmallFile(const std::string& path) {
+// A script's text, read no further than a little past what any maker's script holds (the
+// reader refuses it then): a script of gigabytes is never read whole.
+std::string ReadScript(const std::string& path) {
+    constexpr size_t kReadAtMost = 128 * 1024;
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text(kReadAtMost, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
 }
 
 std::string RealPath(const std::string& path) {
@@ -69,7 +73,7 @@ std::string ReadPlans(PreparedPackage& package) {
         if (::lstat(script.c_str(), &info) != 0) continue;
         if (!S_ISREG(info.st_mode))
             return std::string("刷机脚本不是普通文件，已拒绝此刷机包：") + mode.script;
-        PlanReading reading = ReadFlashPlan(ReadSmallFile(script));
+        PlanReading reading = ReadFlashPlan(ReadScript(script));
         if (!reading.plan) return reading.refusal + "（" + mode.script + "）";
         if (!package.product.empty() && AsciiLower(package.product) != AsciiLower(reading.plan->product))
             return "刷机脚本注明的机型互不相同，已拒绝此刷机包";

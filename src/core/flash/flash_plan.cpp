@@ -17,6 +17,10 @@ const std::array<FlashModeInfo, 3> kModes{{
 // leading "-", which fastboot would take for an option.
 constexpr const char* kName = R"([A-Za-z0-9_][A-Za-z0-9_.-]*)";
 
+// The maker's scripts are a few kilobytes, their lines well under this.
+constexpr size_t kLongestScript = 64 * 1024;
+constexpr size_t kLongestLine = 400;
+
 // The partitions a script may erase without writing them again.
 constexpr std::array<std::string_view, 3> kErasable{"cache", "userdata", "storage"};
 
@@ -204,9 +208,19 @@ PlanReading ReadFlashPlan(std::string_view scriptText) {
     PlanReading reading;
     FlashPlan plan;
     bool productSeen = false;
+    if (scriptText.size() > kLongestScript) {
+        reading.refusal = "刷机脚本过大，不是厂商的刷机脚本，已拒绝此刷机包";
+        return reading;
+    }
     for (std::string raw : SplitItems(scriptText, "\n")) {
         const std::string line = TrimBlanks(raw);
         if (line.empty() || line[0] == '#') continue;
+        // The maker's lines are short; a long one is none of them, and keeps the matcher's
+        // recursion shallow (std::regex recurses once per character).
+        if (line.size() > kLongestLine) {
+            reading.refusal = "刷机脚本中有过长的行，已拒绝此刷机包";
+            return reading;
+        }
         std::smatch match;
         if (std::regex_match(line, match, ProductLine())) {
             if (productSeen && AsciiLower(match[1].str()) != AsciiLower(plan.product)) {

@@ -92,6 +92,9 @@ PhoneChoice FlashRequest::ChoosePhone(const std::vector<Phone>& phones, const st
         std::string message = mode == PhoneMode::Fastboot ? "没有找到处于 fastboot 模式的手机"
                                                           : "没有找到处于 adb 模式（已打开 USB 调试）的手机";
         for (const auto& phone : phones)
+            if (phone.state == kNoPermissionsState)
+                message += "\n手机 " + phone.serial + "：" + kNoPermissionsFix;
+        for (const auto& phone : phones)
             if (mode == PhoneMode::Fastboot && phone.mode == PhoneMode::Adb && phone.Usable())
                 message += "\n手机 " + phone.serial + " 处于 adb 模式，可先用 adb -s " + phone.serial +
                            " reboot bootloader 重启到 fastboot 模式";

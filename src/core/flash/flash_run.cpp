@@ -55,6 +55,9 @@ public:
         static const std::regex& sending =
             *new std::regex(R"(Sending (?:sparse )?'[^']*'(?: [0-9]+/[0-9]+)? \(([0-9]+) KB\).*)");
         const std::string line = TrimBlanks(rawLine);
+        // fastboot's own progress lines are short; a long line (a phone's message) is not one,
+        // and would take the matcher's recursion deep.
+        if (line.size() > 200) return;
         std::smatch match;
         if (std::regex_match(line, match, sending)) {
             pendingBytes_ = std::stoll(match[1].str()) * 1024;
@@ -211,6 +214,7 @@ private:
 
 FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone) {
     if (!package.verdict.Ok()) return package.verdict;
+    if (phone.state == kNoPermissionsState) return {FlashOutcome::NoPhone, kNoPermissionsFix, {}};
     if (phone.serialShared)
         return {FlashOutcome::NoPhone,
                 "有多部手机的序列号都是 " + phone.serial + "，无法确定要刷哪一部：请只连接要刷机的那一部",
@@ -224,6 +228,8 @@ FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone) {
         return {FlashOutcome::NoPhone,
                 "手机 " + phone.serial + " 不在 adb 模式：卡刷需要开机并打开 USB 调试",
                 {}};
+    if (phone.silent)
+        return {FlashOutcome::NoPhone, "手机 " + phone.serial + " 没有应答，请重新连接后点“刷新”", {}};
     if (phone.product.empty())
         return {FlashOutcome::NoPhone, "手机 " + phone.serial + " 没有报告机型，无法核对刷机包是否适用", {}};
     if (line) {
@@ -251,11 +257,11 @@ FlashResult RunLineFlash(const FlashTools& tools, const PreparedPackage& package
     const FlashPlan& plan = planAt->second;
     Log(LogLevel::Info, "line flash of " + package.path + " (" + InfoOf(mode).id + ") onto " + serial);
 
-    Phone phone{serial, PhoneMode::Fastboot, "fastboot",
-                AskFastbootProduct(tools, serial, limits.askSeconds)};
-    if (phone.product.empty())
+    const auto product = AskFastbootProduct(tools, serial, limits.askSeconds);
+    if (!product)
         return {
             FlashOutcome::NoPhone, "手机 " + serial + " 没有应答（请确认它处于 fastboot 模式并已连接）", {}};
+    const Phone phone{serial, PhoneMode::Fastboot, "fastboot", *product};
     if (FlashResult check = CheckPhone(package, phone); !check.Ok()) return check;
 
     const int count = static_cast<int>(plan.steps.size());
@@ -300,11 +306,12 @@ FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package
     if (IsAdbNetworkSerial(serial))
         (void)RunLogged(
             {tools.adb, "connect", serial}, {}, [&stop] { return stop.Now(); }, limits.askSeconds);
-    Phone phone{serial, PhoneMode::Adb, "device", AskAdbDevice(tools, serial, limits.askSeconds)};
-    if (phone.product.empty())
+    const auto device = AskAdbDevice(tools, serial, limits.askSeconds);
+    if (!device)
         return {FlashOutcome::NoPhone,
                 "手机 " + serial + " 没有应答（请确认它已开机、已连接并打开了 USB 调试）",
                 {}};
+    const Phone phone{serial, PhoneMode::Adb, "device", *device};
     if (FlashResult check = CheckPhone(package, phone); !check.Ok()) return check;
 
     constexpr int kCount = 3;

@@ -1,6 +1,8 @@
 #include "core/flash/phones.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -14,7 +16,10 @@ namespace {
 // A phone that is listed answers at once; these bound a phone that went away meanwhile
 // (fastboot then waits for it for good).
 constexpr int kAskSeconds = 15;
-constexpr int kListSeconds = 20;
+constexpr int kListSeconds = 10;
+// Asking each listed phone while the list is made: a phone that is there answers at once.
+constexpr int kListAskSeconds = 5;
+constexpr int kConnectSeconds = 5;
 
 std::vector<std::string> Words(std::string_view line) {
     std::istringstream in{std::string(line)};
@@ -41,12 +46,17 @@ const char* ModeName(PhoneMode mode) {
     return mode == PhoneMode::Fastboot ? "fastboot" : "adb";
 }
 
+// Longer than any serial or host:port; the matchers never see more.
+constexpr size_t kLongestSerial = 300;
+
 bool IsFastbootNetworkSerial(const std::string& serial) {
+    if (serial.size() > kLongestSerial) return false;
     static const std::regex& p = *new std::regex(R"((tcp|udp):[A-Za-z0-9.\-\[\]:]+:[0-9]{1,5})");
     return std::regex_match(serial, p);
 }
 
 bool IsAdbNetworkSerial(const std::string& serial) {
+    if (serial.size() > kLongestSerial) return false;
     static const std::regex& p = *new std::regex(R"([A-Za-z0-9.\-]+:[0-9]{1,5})");
     return std::regex_match(serial, p);
 }
@@ -58,21 +68,23 @@ std::vector<std::string> ConfiguredNetworkPhones() {
     return serials;
 }
 
-std::string AskFastbootProduct(const FlashTools& tools, const std::string& serial, double boundSeconds) {
-    if (tools.fastboot.empty()) return {};
+std::optional<std::string> AskFastbootProduct(const FlashTools& tools, const std::string& serial,
+                                              double boundSeconds) {
+    if (tools.fastboot.empty()) return std::nullopt;
     const ProcessResult result =
         RunLogged({tools.fastboot, "-s", serial, "getvar", "product"}, {}, nullptr, boundSeconds);
-    if (!result.Succeeded()) return {};
+    if (!result.Succeeded()) return std::nullopt;
     for (const auto& line : Lines(result.output))
         if (line.rfind("product:", 0) == 0) return TrimBlanks(line.substr(8));
-    return {};
+    return std::string();
 }
 
-std::string AskAdbDevice(const FlashTools& tools, const std::string& serial, double boundSeconds) {
-    if (tools.adb.empty()) return {};
+std::optional<std::string> AskAdbDevice(const FlashTools& tools, const std::string& serial,
+                                        double boundSeconds) {
+    if (tools.adb.empty()) return std::nullopt;
     const ProcessResult result = RunLogged({tools.adb, "-s", serial, "shell", "getprop", "ro.product.device"},
                                            {}, nullptr, boundSeconds);
-    if (!result.Succeeded()) return {};
+    if (!result.Succeeded()) return std::nullopt;
     const auto lines = Lines(result.output);
     return lines.empty() ? std::string() : lines.back();
 }
@@ -89,6 +101,34 @@ void MarkSharedSerials(std::vector<Phone>& phones) {
                              }) > 1;
 }
 
+namespace {
+
+// One listing line of `fastboot devices` or `adb devices -l`; nothing for headers and lines of
+// no phone.
+std::optional<Phone> ListedPhone(const std::string& line, PhoneMode mode) {
+    const auto words = Words(line);
+    if (words.size() < 2 || line.rfind("List of devices", 0) == 0 || line[0] == '*') return std::nullopt;
+    // "0123456789ABCDEF	no permissions (user in plugdev group; are your udev rules wrong?); see […]"
+    if (line.find("no permissions") != std::string::npos)
+        return Phone{words[0], mode, kNoPermissionsState, {}};
+    if (mode == PhoneMode::Fastboot) {
+        if (words[1] != "fastboot") return std::nullopt;
+        return Phone{words[0], mode, "fastboot", {}};
+    }
+    if (IsAdbNetworkSerial(words[0]) && words[1] == "offline") return std::nullopt;  // a network phone gone
+    return Phone{words[0], mode, words[1], {}};
+}
+
+}  // namespace
+
+std::vector<Phone> ReadDeviceListing(const std::string& output, PhoneMode mode) {
+    std::vector<Phone> phones;
+    for (const auto& line : Lines(output))
+        if (auto phone = ListedPhone(line, mode)) phones.push_back(std::move(*phone));
+    MarkSharedSerials(phones);
+    return phones;
+}
+
 std::vector<Phone> FindPhones(const FlashTools& tools, const std::vector<std::string>& extraSerials,
                               const std::atomic<bool>* stop) {
     std::vector<std::string> network = ConfiguredNetworkPhones();
@@ -96,43 +136,49 @@ std::vector<Phone> FindPhones(const FlashTools& tools, const std::vector<std::st
         if (std::find(network.begin(), network.end(), serial) == network.end()) network.push_back(serial);
     const std::function<bool()> stopped = [stop] { return stop && stop->load(); };
 
-    std::vector<Phone> phones;
-    if (!tools.fastboot.empty()) {
-        const ProcessResult listing = RunLogged({tools.fastboot, "devices"}, {}, stopped, kListSeconds);
-        for (const auto& line : Lines(listing.output)) {
-            const auto words = Words(line);
-            if (words.size() >= 2 && words[1] == "fastboot")
-                phones.push_back({words[0], PhoneMode::Fastboot, "fastboot", {}});
-        }
-        for (const auto& serial : network) {
-            if (stopped()) break;
-            if (!IsFastbootNetworkSerial(serial) || Contains(phones, serial, PhoneMode::Fastboot)) continue;
-            // A network phone counts only when it answers.
-            std::string product = AskFastbootProduct(tools, serial);
-            if (!product.empty()) phones.push_back({serial, PhoneMode::Fastboot, "fastboot", product});
-        }
-    }
-    if (!tools.adb.empty() && !stopped()) {
+    // The two tools' listings side by side: neither waits for the other.
+    auto fastbootSide = std::async(std::launch::async, [&] {
+        if (tools.fastboot.empty()) return std::vector<Phone>();
+        std::vector<Phone> found = ReadDeviceListing(
+            RunLogged({tools.fastboot, "devices"}, {}, stopped, kListSeconds).output, PhoneMode::Fastboot);
+        // Network phones in fastboot mode are not listed by fastboot: each one named is shown,
+        // asked below like the others.
         for (const auto& serial : network)
-            if (IsAdbNetworkSerial(serial) && !stopped())
-                (void)RunLogged({tools.adb, "connect", serial}, {}, stopped, kAskSeconds);
-        const ProcessResult listing = RunLogged({tools.adb, "devices", "-l"}, {}, stopped, kListSeconds);
-        for (const auto& line : Lines(listing.output)) {
-            const auto words = Words(line);
-            if (words.size() < 2 || line.rfind("List of devices", 0) == 0 || line[0] == '*') continue;
-            if (IsAdbNetworkSerial(words[0]) && words[1] == "offline")
-                continue;  // a network phone not answering
-            phones.push_back({words[0], PhoneMode::Adb, words[1], {}});
-        }
+            if (IsFastbootNetworkSerial(serial) && !Contains(found, serial, PhoneMode::Fastboot))
+                found.push_back({serial, PhoneMode::Fastboot, "fastboot", {}});
+        return found;
+    });
+    std::vector<Phone> phones;
+    if (!tools.adb.empty() && !stopped()) {
+        std::vector<std::future<void>> connects;
+        for (const auto& serial : network)
+            if (IsAdbNetworkSerial(serial))
+                connects.push_back(std::async(std::launch::async, [&tools, &stopped, serial] {
+                    (void)RunLogged({tools.adb, "connect", serial}, {}, stopped, kConnectSeconds);
+                }));
+        for (auto& connect : connects) connect.get();
+        phones = ReadDeviceListing(RunLogged({tools.adb, "devices", "-l"}, {}, stopped, kListSeconds).output,
+                                   PhoneMode::Adb);
     }
+    std::vector<Phone> fastbootPhones = fastbootSide.get();
+    phones.insert(phones.begin(), fastbootPhones.begin(), fastbootPhones.end());
     MarkSharedSerials(phones);
+
+    // Every phone is asked at once, each with a short bound: one that does not answer is shown
+    // as silent and holds up no other.
+    std::vector<std::future<void>> asks;
     for (auto& phone : phones) {
-        if (stopped()) break;
-        if (phone.serialShared) continue;  // asking by -s would reach either of them
-        if (!phone.product.empty() || !phone.Usable()) continue;
-        phone.product = phone.mode == PhoneMode::Fastboot ? AskFastbootProduct(tools, phone.serial)
-                                                          : AskAdbDevice(tools, phone.serial);
+        if (phone.serialShared || !phone.Usable()) continue;  // -s would reach either of two
+        asks.push_back(std::async(std::launch::async, [&tools, &phone, &stopped] {
+            if (stopped()) return;
+            const auto product = phone.mode == PhoneMode::Fastboot
+                                     ? AskFastbootProduct(tools, phone.serial, kListAskSeconds)
+                                     : AskAdbDevice(tools, phone.serial, kListAskSeconds);
+            phone.product = product.value_or("");
+            phone.silent = !product;
+        }));
     }
+    for (auto& ask : asks) ask.get();
     return phones;
 }
 

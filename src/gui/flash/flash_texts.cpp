@@ -21,7 +21,11 @@ QString Size(int64_t bytes) {
 QString PhoneText(const Phone& phone) {
     const QString gap = QStringLiteral("　");
     QString what = Utf8(phone.product);
-    if (what.isEmpty()) what = phone.Usable() ? QStringLiteral("（未应答）") : Utf8(phone.state);
+    if (what.isEmpty())
+        what = phone.state == kNoPermissionsState ? QStringLiteral("无权访问（见下方说明）")
+               : !phone.Usable()                  ? Utf8(phone.state)
+               : phone.silent                     ? QStringLiteral("无应答")
+                                                  : QStringLiteral("（没有报告机型）");
     return Utf8(phone.serial) + gap + QString::fromUtf8(ModeName(phone.mode)) + gap + what;
 }
 
