@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "core/config/endpoints.h"
+#include "core/flash/card_package.h"
 #include "core/flash/flash_request.h"
 #include "core/flash/flash_run.h"
 #include "core/flash/phones.h"
@@ -217,6 +220,49 @@ TEST_F(LineFlash, ASilentPhoneEndsTheStepAtItsBoundOrAtAStop) {
     }
 }
 
+// An image larger than the phone takes at once goes in sparse pieces: the figure moves piece by
+// piece, and "Writing" a piece is not the whole image sent.
+TEST_F(LineFlash, SparsePiecesMoveTheFigure) {
+    std::map<std::string, std::string> images = kImages;
+    images["system.img"] = test::PartitionImage(1 << 20, 7);
+    const PreparedPackage package =
+        PreparePackage(test::WriteLinePackage(dir_.Path().string(), "aries", Scripts(), images));
+    ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
+    test::FastbootTestPhone phone({{"product", "aries"}, {"max-download-size", "0x40000"}});
+    struct Event {
+        std::string line;  // empty for a progress report
+        int64_t sent = 0;
+        bool finished = false;
+    };
+    std::vector<Event> events;
+    int64_t total = 0;
+    FlashCallbacks callbacks;
+    callbacks.output = [&](std::string_view line) { events.push_back({std::string(line)}); };
+    callbacks.progress = [&](const StepProgress& p) {
+        if (p.partition != "system") return;
+        total = p.bytesTotal;
+        events.push_back({"", p.bytesSent, p.finished});
+    };
+    const FlashResult result = RunLineFlash(tools_, package, FlashMode::KeepData, phone.Serial(), callbacks);
+    ASSERT_TRUE(result.Ok()) << result.message;
+    size_t lastPiece = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].line.find("Sending sparse 'system'") != std::string::npos) lastPiece = i;
+    ASSERT_GT(lastPiece, 0u) << "fastboot sent the image in pieces";
+    std::set<int64_t> between;
+    for (size_t i = 0; i < lastPiece; ++i) {
+        if (!events[i].line.empty()) continue;
+        EXPECT_LT(events[i].sent, total) << "the whole image counted as sent with pieces still to go";
+        if (events[i].sent > 0) between.insert(events[i].sent);
+    }
+    EXPECT_GE(between.size(), 2u) << "the figure moves with the pieces";
+    const auto last =
+        std::find_if(events.rbegin(), events.rend(), [](const Event& e) { return e.line.empty(); });
+    ASSERT_NE(last, events.rend());
+    EXPECT_TRUE(last->finished);
+    EXPECT_EQ(last->sent, total);
+}
+
 TEST_F(LineFlash, APhoneThatDoesNotAnswer) {
     const PreparedPackage package = Prepare(Scripts());
     int port;
@@ -251,6 +297,35 @@ TEST(CardFlash, PushThenRecovery) {
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.back().finished);
     EXPECT_EQ(seen.back().index, 3);
+}
+
+// adb shows its percentages only to a terminal: the push runs on one, so the figure moves with
+// the bytes (and the redrawn percentage lines stay out of the log lines).
+TEST(CardFlash, ThePushShowsItsProgress) {
+    const FlashTools tools = FindFlashTools();
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::TempDir dir;
+    std::mt19937 random(5);
+    std::string noise(8 << 20, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    test::WriteZip(dir.File("miui_MI2_JLB22.0_4.1.zip"),
+                   {{kUpdateBinaryEntry, "#!/sbin/sh\n"}, {"system/app/big.apk", noise}});
+    const PreparedPackage package = PreparePackage(dir.File("miui_MI2_JLB22.0_4.1.zip"));
+    ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
+    test::AdbTestPhone phone({{"ro.product.device", "aries"}});
+    std::set<int64_t> between;
+    std::vector<std::string> lines;
+    FlashCallbacks callbacks;
+    callbacks.progress = [&](const StepProgress& p) {
+        if (p.index == 1 && p.bytesSent > 0 && p.bytesSent < p.bytesTotal) between.insert(p.bytesSent);
+    };
+    callbacks.output = [&](std::string_view line) { lines.emplace_back(line); };
+    const FlashResult result = RunCardFlash(tools, package, phone.Serial(), callbacks);
+    ASSERT_TRUE(result.Ok()) << result.message;
+    EXPECT_GE(between.size(), 2u) << "the bar moves during the push";
+    for (const auto& line : lines) EXPECT_EQ(line.find("%]"), std::string::npos) << line;
+    EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), Slurp(dir.File("miui_MI2_JLB22.0_4.1.zip")));
 }
 
 TEST(CardFlash, WrongDeviceAndFailedPush) {

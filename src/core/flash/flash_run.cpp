@@ -46,39 +46,69 @@ std::string ToolMessage(const ProcessResult& result) {
 }
 
 // Follows fastboot's words while one step runs: "Sending 'boot' (4 KB)", "OKAY [ 0.001s]",
-// "Sending sparse 'system' 1/3 (393215 KB)", "Writing 'boot'".
+// "Writing 'boot'", and for an image sent in pieces "Sending sparse 'system' 2/5 (262140 KB)",
+// each piece then written. The figure counts what the phone has: a plain image is sent once its
+// sending is OKAY; a sparse one a share per piece, half when the piece is sent, the rest once it
+// is written. "Writing" itself never counts as done.
 class FastbootProgress {
 public:
     explicit FastbootProgress(StepProgress& progress) : progress_(progress) {}
 
     void Read(std::string_view rawLine) {
         static const std::regex& sending =
-            *new std::regex(R"(Sending (?:sparse )?'[^']*'(?: [0-9]+/[0-9]+)? \(([0-9]+) KB\).*)");
+            *new std::regex(R"(Sending (sparse )?'[^']*'(?: ([0-9]+)/([0-9]+))? \(([0-9]+) KB\).*)");
         const std::string line = TrimBlanks(rawLine);
         // fastboot's own progress lines are short; a long line (a phone's message) is not one,
         // and would take the matcher's recursion deep.
         if (line.size() > 200) return;
         std::smatch match;
         if (std::regex_match(line, match, sending)) {
-            pendingBytes_ = std::stoll(match[1].str()) * 1024;
-            if (line.find("OKAY") != std::string::npos) Sent();
+            phase_ = Phase::Sending;
+            piece_ = match[2].matched ? std::stoi(match[2].str()) : 0;
+            pieces_ = match[3].matched ? std::stoi(match[3].str()) : 0;
+            pendingBytes_ = std::stoll(match[4].str()) * 1024;
+            if (line.find("OKAY") != std::string::npos) Okay();
+        } else if (line.rfind("Writing", 0) == 0) {
+            phase_ = Phase::Writing;
+            if (line.find("OKAY") != std::string::npos) Okay();
         } else if (line.rfind("OKAY", 0) == 0) {
-            Sent();
-        } else if (line.rfind("Writing", 0) == 0 && progress_.bytesTotal > 0 &&
-                   line.find("sparse") == std::string::npos) {
-            progress_.bytesSent = progress_.bytesTotal;
+            Okay();
         }
     }
 
 private:
-    void Sent() {
-        progress_.bytesSent = std::min(progress_.bytesTotal, progress_.bytesSent + pendingBytes_);
+    enum class Phase { None, Sending, Writing };
+
+    void Okay() {
+        const int64_t total = progress_.bytesTotal;
+        if (pieces_ > 0 && piece_ > 0 && piece_ <= pieces_) {
+            // Piece i of n: (2i - 1) / 2n once sent, i / n once written.
+            const int64_t halves = 2 * piece_ - (phase_ == Phase::Sending ? 1 : 0);
+            progress_.bytesSent = std::max(progress_.bytesSent, total * halves / (2 * pieces_));
+        } else if (phase_ == Phase::Sending) {
+            progress_.bytesSent = std::min(total, progress_.bytesSent + pendingBytes_);
+        }
         pendingBytes_ = 0;
+        phase_ = Phase::None;
     }
 
     StepProgress& progress_;
+    Phase phase_ = Phase::None;
+    int piece_ = 0;
+    int pieces_ = 0;
     int64_t pendingBytes_ = 0;
 };
+
+// The percentage of adb's progress line "[ 42%] /sdcard/update.zip"; -1 for any other line.
+int PercentOf(std::string_view line) {
+    const std::string text = TrimBlanks(line);
+    const auto percent = text.find("%]");
+    if (text.empty() || text[0] != '[' || percent == std::string::npos || percent > 5) return -1;
+    const std::string number = TrimBlanks(text.substr(1, percent - 1));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const int value = std::stoi(number);
+    return value <= 100 ? value : -1;
+}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,6 +144,7 @@ public:
         int64_t bytesTotal = 0;
         double boundSeconds = 0;
         Reader reader;
+        bool terminal = false;  // the tool shows its progress only to a terminal
     };
 
     // Runs step `index` (from 1); nothing when it ended well, otherwise how the run ended.
@@ -129,15 +160,21 @@ public:
         Say(callbacks_, "$ " + CommandText(step.argv));
         const auto started = std::chrono::steady_clock::now();
         if (callbacks_.progress) callbacks_.progress(progress);
+        ProcessOptions options;
+        options.shouldEnd = [this] { return stop_.Now(); };
+        options.timeoutSeconds = step.boundSeconds;
+        options.terminal = step.terminal;
+        if (step.terminal) options.extraEnvironment["TERM"] = "xterm";
         const ProcessResult result = RunLogged(
             step.argv,
             [&](std::string_view line) {
                 if (step.reader) step.reader(line, progress);
                 progress.elapsedSeconds = SecondsSince(started);
-                Say(callbacks_, std::string(line));
+                // A terminal's progress line is redrawn in place: it moves the figures, not the log.
+                if (!step.terminal || PercentOf(line) < 0) Say(callbacks_, std::string(line));
                 if (callbacks_.progress) callbacks_.progress(progress);
             },
-            [this] { return stop_.Now(); }, step.boundSeconds);
+            options);
         progress.elapsedSeconds = SecondsSince(started);
         if (result.stopped) return Stopped(index, true, step.description);
         if (result.timedOut) return TimedOut(index, step);
@@ -322,17 +359,11 @@ FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package
     push.argv = {tools.adb, "-s", serial, "push", package.pushFile, kCardDestination};
     push.bytesTotal = size;
     push.boundSeconds = limits.Bound(size);
+    // adb shows "[ 42%] /sdcard/update.zip" only to a terminal: it runs on one.
+    push.terminal = true;
     push.reader = [size](std::string_view line, StepProgress& progress) {
-        const std::string text(line);
-        // "[ 42%] /sdcard/update.zip"
-        const auto open = text.find('[');
-        const auto percent = text.find("%]");
-        if (size <= 0 || open == std::string::npos || percent == std::string::npos || percent < open) return;
-        const std::string number = TrimBlanks(text.substr(open + 1, percent - open - 1));
-        if (number.empty() || number.size() > 3 ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            return;
-        progress.bytesSent = std::min<int64_t>(size, size * std::stoi(number) / 100);
+        if (const int percent = PercentOf(line); percent >= 0 && size > 0)
+            progress.bytesSent = std::min<int64_t>(size, size * percent / 100);
     };
     if (auto end = runner.Run(1, push)) return *end;
 

@@ -18,11 +18,16 @@ std::string CommandText(const std::vector<std::string>& argv) {
 ProcessResult RunLogged(const std::vector<std::string>& argv,
                         const std::function<void(std::string_view)>& onLine,
                         const std::function<bool()>& shouldEnd, double timeoutSeconds) {
-    Log(LogLevel::Info, "$ " + CommandText(argv));
-    int lines = 0;
     ProcessOptions options;
     options.shouldEnd = shouldEnd;
     options.timeoutSeconds = timeoutSeconds;
+    return RunLogged(argv, onLine, options);
+}
+
+ProcessResult RunLogged(const std::vector<std::string>& argv,
+                        const std::function<void(std::string_view)>& onLine, const ProcessOptions& options) {
+    Log(LogLevel::Info, "$ " + CommandText(argv));
+    int lines = 0;
     ProcessResult result = RunProcess(
         argv,
         [&](OutputStream, std::string_view line) {

@@ -19,6 +19,9 @@ inline constexpr int kLoggedLinesPerCommand = 2000;
 ProcessResult RunLogged(const std::vector<std::string>& argv,
                         const std::function<void(std::string_view)>& onLine = {},
                         const std::function<bool()>& shouldEnd = {}, double timeoutSeconds = 0);
+// The same with every option of RunProcess (a terminal, more environment).
+ProcessResult RunLogged(const std::vector<std::string>& argv,
+                        const std::function<void(std::string_view)>& onLine, const ProcessOptions& options);
 
 // "fastboot -s aries123 flash boot /x/images/boot.img", for the log and the user.
 [[nodiscard]] std::string CommandText(const std::vector<std::string>& argv);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,28 @@ void CloseBoth(int fds[2]) {
     ::_exit(127);
 }
 
+// A pseudo-terminal: [0] the side this program reads, [1] the side the child writes to. Wide, so
+// a tool that fits its progress line to the terminal keeps it whole.
+bool OpenTerminal(int fds[2]) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    char name[128];
+    const bool named =
+        ::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0;
+    const int slave = named ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (slave < 0) {
+        ::close(master);
+        return false;
+    }
+    struct winsize size {};
+    size.ws_col = 200;
+    size.ws_row = 50;
+    ::ioctl(slave, TIOCSWINSZ, &size);
+    fds[0] = master;
+    fds[1] = slave;
+    return true;
+}
+
 // The whole group: a tool's own children (adb's helpers, a shell's pipeline) go with it.
 void SignalGroup(pid_t pid, int signal) {
     if (::kill(-pid, signal) != 0) ::kill(pid, signal);
@@ -156,8 +179,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const OutputLine&
 
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, reportPipe[2] = {-1, -1};
     const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (devNull < 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
-        ::pipe2(reportPipe, O_CLOEXEC) != 0) {
+    const bool opened =
+        options.terminal
+            ? OpenTerminal(outPipe) && (errPipe[1] = ::fcntl(outPipe[1], F_DUPFD_CLOEXEC, 0)) >= 0
+            : ::pipe2(outPipe, O_CLOEXEC) == 0 && ::pipe2(errPipe, O_CLOEXEC) == 0;
+    if (devNull < 0 || !opened || ::pipe2(reportPipe, O_CLOEXEC) != 0) {
         result.error = std::strerror(errno);
         if (devNull >= 0) ::close(devNull);
         CloseBoth(outPipe);
@@ -204,9 +230,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const OutputLine&
 
     LineSplitter outLines(OutputStream::Out, onLine, result);
     LineSplitter errLines(OutputStream::Err, onLine, result);
+    // A terminal carries both streams on its one side; fds[1] is then unused (-1).
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     LineSplitter* splitters[2] = {&outLines, &errLines};
-    int open = 2;
+    int open = errPipe[0] >= 0 ? 2 : 1;
     bool terminated = false;
     bool killed = false;
     bool exited = false;

@@ -41,6 +41,10 @@ struct ProcessOptions {
     double timeoutSeconds = 0;
     // Added to (or replacing in) the current environment.
     std::map<std::string, std::string> extraEnvironment;
+    // Standard output and standard error on a pseudo-terminal instead of pipes, for tools that
+    // show their progress only to a terminal (adb push's percentages); all output then counts
+    // as OutputStream::Out.
+    bool terminal = false;
 };
 
 // Runs `argv` (argv[0] a path or a name looked up in PATH) as a child process with an argument
