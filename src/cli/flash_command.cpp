@@ -104,6 +104,8 @@ struct FlashOptions {
     std::string device;
     std::string mode;
     bool yes = false;
+    bool dryRun = false;
+    bool lowBatteryOk = false;
 };
 
 // Removes what the flash unpacked or copied now, saying so when it cannot.
@@ -151,9 +153,22 @@ int RunFlash(const FlashOptions& options) {
     const std::vector<Phone> phones = FindPhones(tools, extra, &interrupted);
     if (interrupted) return Finish(kInterrupted, package);
     const PhoneChoice choice = request.ChoosePhone(phones, options.device);
+    if (choice.phone) request.SetPhone(*choice.phone);
+    if (options.dryRun) {
+        // The plan as the run would take it; nothing is written, nothing is asked.
+        std::cout << "刷机计划（--dry-run：不写入任何内容）\n"
+                  << TerminalText(request.Confirmation()) << "\n";
+        for (const auto& line : request.StepLines()) std::cout << "  " << TerminalLine(line) << "\n";
+        if (!choice.phone) return Finish(Report(choice.why), package);
+        if (FlashResult ready = request.Ready(); !ready.Ok()) return Finish(Report(ready), package);
+        if (request.BatteryLow()) std::cerr << TerminalLine(request.BatteryWarning()) << "\n";
+        return Finish(kFlashed, package);
+    }
     if (!choice.phone) return Finish(Report(choice.why), package);
-    request.SetPhone(*choice.phone);
     if (FlashResult ready = request.Ready(); !ready.Ok()) return Finish(Report(ready), package);
+    if (request.BatteryLow() && !options.lowBatteryOk)
+        return Finish(Report(Refusal(request.BatteryWarning() + "（确认无误后可加 --low-battery-ok）")),
+                      package);
 
     switch (Confirmed(request.Confirmation(), options.yes, interrupts)) {
         case Answer::Yes:
@@ -226,6 +241,11 @@ Command AddFlashCommand(CLI::App& app) {
                     "chosen for you)")
         ->check(CLI::IsMember({"all", "keep-storage", "keep-data"}));
     sub->add_flag("--yes", options->yes, "flash without asking");
+    sub->add_flag(
+        "--dry-run", options->dryRun,
+        "check the package and the phone and print the plan (every step, what it erases); write nothing");
+    sub->add_flag("--low-battery-ok", options->lowBatteryOk,
+                  "flash a phone whose battery is below 30 % (refused otherwise)");
     return {sub, [options] { return RunFlash(*options); }};
 }
 

@@ -276,5 +276,38 @@ TEST_F(FlashCli, CardFlashAndDevices) {
     EXPECT_NE(r.out.find("将 update.zip 安装至系统一"), std::string::npos) << r.out;
 }
 
+// --dry-run prints what the run would do, step by step, and writes nothing.
+TEST_F(FlashCli, DryRunPrintsThePlanAndWritesNothing) {
+    test::FastbootTestPhone phone({{"product", "aries"}});
+    const test::CliResult r =
+        Run({"flash", LinePackage(), "--dry-run", "--mode", "keep-storage"}, {phone.Serial()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* said :
+         {"--dry-run", "保留内部存储（flash_all_except_storage.sh）", "清除应用和数据（userdata",
+          "第 1 步：刷入 boot（images/boot.img）", "第 3 步：清除 userdata", "第 4 步：重启手机"})
+        EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+    EXPECT_TRUE(NothingWritten(phone));
+    EXPECT_EQ(UnpackedLeft(), 0u);
+}
+
+// A phone in adb mode tells its battery: below 30 % the flash is refused unless the user says so.
+TEST_F(FlashCli, ALowBatteryIsRefusedUnlessAccepted) {
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::AdbTestPhone phone({{"ro.product.device", "aries"}, {"battery.level", "18"}});
+    const std::string card = test::WriteCardPackage(dir_.Path().string(), "MI2");
+    const test::CliResult refused = Run({"flash", card, "--yes"}, {phone.Serial()});
+    EXPECT_EQ(refused.exitCode, 5) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("手机电量只有 18%"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--low-battery-ok"), std::string::npos) << refused.err;
+    EXPECT_TRUE(phone.Files().empty());
+
+    const test::CliResult r = Run({"flash", card, "--yes", "--low-battery-ok"}, {phone.Serial()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("手机电量只有 18%"), std::string::npos)
+        << "the confirmation still says so: " << r.out;
+    EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
+}
+
 }  // namespace
 }  // namespace lanyue

@@ -450,5 +450,38 @@ TEST(FindPhones, ASilentPhoneIsShownAndHoldsNoOtherUp) {
     EXPECT_EQ(find(answering.Serial())->product, "cancro");
 }
 
+TEST(FindPhones, TheBatteryOfAPhoneInAdbMode) {
+    EXPECT_EQ(ReadBatteryLevel(
+                  "Current Battery Service state:\r\n  AC powered: false\r\n  level: 42\r\n  scale: 100\r\n"),
+              42);
+    EXPECT_EQ(ReadBatteryLevel("/system/bin/sh: dumpsys: not found\r\n"), std::nullopt);
+    EXPECT_EQ(ReadBatteryLevel("  level: 420\n"), std::nullopt);
+    EXPECT_EQ(ReadBatteryLevel("  level: -1\n"), std::nullopt);
+
+    const FlashTools tools = FindFlashTools();
+    test::PrivateAdbServer server;
+    ASSERT_TRUE(server.Started());
+    test::AdbTestPhone low({{"ro.product.device", "aries"}, {"battery.level", "12"}});
+    test::AdbTestPhone unknown({{"ro.product.device", "aries"}});
+    const std::vector<Phone> phones = FindPhones(tools, {low.Serial(), unknown.Serial()});
+    auto find = [&](const std::string& serial) {
+        return std::find_if(phones.begin(), phones.end(), [&](const Phone& p) { return p.serial == serial; });
+    };
+    ASSERT_NE(find(low.Serial()), phones.end());
+    EXPECT_EQ(find(low.Serial())->batteryPercent, 12);
+    ASSERT_NE(find(unknown.Serial()), phones.end());
+    EXPECT_EQ(find(unknown.Serial())->batteryPercent, std::nullopt);
+
+    test::TempDir dir;
+    FlashRequest request(PreparePackage(test::WriteCardPackage(dir.Path().string(), "MI2")));
+    request.SetPhone(*find(low.Serial()));
+    EXPECT_TRUE(request.BatteryLow());
+    EXPECT_NE(request.Confirmation().find("手机电量只有 12%（低于 30%）"), std::string::npos)
+        << request.Confirmation();
+    request.SetPhone(*find(unknown.Serial()));
+    EXPECT_FALSE(request.BatteryLow());
+    EXPECT_EQ(request.Confirmation().find("手机电量"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lanyue

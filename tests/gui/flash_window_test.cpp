@@ -339,10 +339,17 @@ TEST_F(FlashWindowTest, ClosingWhileAStepRunsHoldsTheFlashAndTellsTheResult) {
 
 TEST_F(FlashWindowTest, ACardFlashPushesThePackageAndRebootsToRecovery) {
     ASSERT_TRUE(adbServer.Started());
-    AdbTestPhone phone(
-        {{"ro.product.device", "aries"}, {"ro.product.name", "aries"}, {"ro.product.model", "MI 2"}});
+    AdbTestPhone phone({{"ro.product.device", "aries"},
+                        {"ro.product.name", "aries"},
+                        {"ro.product.model", "MI 2"},
+                        {"battery.level", "21"}});
     const std::string package = WriteCardPackage(dir.Path().string(), "MI2S");
     auto window = Open(package, {phone.Serial()});
+    // Before the start: the battery below 30 % is said, and the log shows the steps to come.
+    EXPECT_TRUE(Control<QLabel>(*window, "phoneLabel")->text().contains("手机电量只有 21%"));
+    EXPECT_EQ(Control<QPlainTextEdit>(*window, "logBox")->toPlainText(),
+              "刷机步骤：\n第 1 步：传送 update.zip 到手机\n第 2 步：核对手机上的文件大小\n第 3 步：重启到 "
+              "Recovery");
     auto* phones = Control<QComboBox>(*window, "phoneBox");
     ASSERT_EQ(phones->count(), 1);
     EXPECT_EQ(phones->itemText(0), QString::fromStdString(phone.Serial()) + "　adb　aries");
@@ -354,6 +361,10 @@ TEST_F(FlashWindowTest, ACardFlashPushesThePackageAndRebootsToRecovery) {
     window->StartFlash();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.messages[0].text.contains(kCardDestination));
+    EXPECT_TRUE(host.messages[0].text.contains("手机电量只有 21%（低于 30%）"));
+    EXPECT_EQ(host.messages[0].flags,
+              MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond)
+        << "取消 stays the default";
     ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
     EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
     EXPECT_EQ(phone.Files().at(kCardDestination), ReadFile(package));

@@ -235,6 +235,12 @@ private:
             return "-rw-rw-r-- root     sdcard_rw " + std::to_string(it->second.size()) +
                    " 2013-06-01 12:00 " + name + "\r\n";
         }
+        // The battery service's report, for a phone given a level (the prop battery.level).
+        if (words.size() == 2 && words[0] == "dumpsys" && words[1] == "battery" &&
+            props_.count("battery.level"))
+            return "Current Battery Service state:\r\n  AC powered: false\r\n  USB powered: true\r\n"
+                   "  status: 2\r\n  health: 2\r\n  present: true\r\n  level: " +
+                   props_.at("battery.level") + "\r\n  scale: 100\r\n  voltage: 3900\r\n";
         return "/system/bin/sh: " + words[0] + ": not found\r\n";
     }
 

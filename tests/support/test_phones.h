@@ -64,6 +64,7 @@ private:
 //   shell:getprop [NAME]     the props; like the phone's own shell, lines end in "\r\n"
 //   shell:stat -c %s PATH    the size of a pushed file
 //   shell:ls -l PATH         toolbox's long line for a pushed file (size in the fourth column)
+//   shell:dumpsys battery    the battery service's report, when the props give battery.level
 //   shell:<anything else>    "/system/bin/sh: <word>: not found"
 //   sync:                    STAT, SEND/DATA/DONE, LIST (empty), RECV (FAIL), QUIT
 //   reboot:<target>          recorded; the phone then drops the connection, as it goes away

@@ -151,8 +151,38 @@ std::string FlashRequest::Confirmation() const {
     text += "将会：\n";
     for (const auto& line : EffectLines()) text += "  · " + line + "\n";
     if (!package_.digestText.empty()) text += package_.digestText + "\n";
+    if (BatteryLow())
+        text += BatteryWarning() + "\n";
+    else if (phone_ && phone_->batteryPercent)
+        text += "手机电量：" + std::to_string(*phone_->batteryPercent) + "%\n";
     text += "刷机过程中请勿断开手机。";
     return text;
+}
+
+std::vector<std::string> FlashRequest::StepLines() const {
+    std::vector<std::string> lines;
+    const auto add = [&lines](const std::string& what) {
+        lines.push_back("第 " + std::to_string(lines.size() + 1) + " 步：" + what);
+    };
+    if (Kind() == PackageKind::Card) {
+        for (const char* step : {kCardPushStep, kCardSizeStep, kCardRecoveryStep}) add(step);
+        return lines;
+    }
+    if (!mode_) return lines;
+    const auto plan = package_.plans.find(*mode_);
+    if (plan == package_.plans.end()) return lines;
+    for (const FlashStep& step : plan->second.steps) add(step.Describe());
+    return lines;
+}
+
+bool FlashRequest::BatteryLow() const {
+    return phone_ && phone_->batteryPercent && *phone_->batteryPercent < kLowBatteryPercent;
+}
+
+std::string FlashRequest::BatteryWarning() const {
+    if (!BatteryLow()) return {};
+    return "手机电量只有 " + std::to_string(*phone_->batteryPercent) + "%（低于 " +
+           std::to_string(kLowBatteryPercent) + "%）：刷机中途没电会使手机无法启动，请先充电再刷机";
 }
 
 FlashResult FlashRequest::Run(const FlashTools& tools, const FlashCallbacks& callbacks, const FlashStop& stop,

@@ -62,8 +62,18 @@ public:
     // the package goes. Empty until a mode is chosen (line flash).
     [[nodiscard]] std::vector<std::string> EffectLines() const;
     // The question before the run (Chinese, with line breaks): the package, the phone, the mode,
-    // every effect line, the MD5 check's words.
+    // every effect line, the MD5 check's words, the phone's battery.
     [[nodiscard]] std::string Confirmation() const;
+    // The steps the run takes, in order, one line each ("第 1 步：刷入 boot（images/boot.img）");
+    // empty until a mode is chosen (line flash).
+    [[nodiscard]] std::vector<std::string> StepLines() const;
+
+    // A flash on a phone whose battery is below this is warned about (the command-line tool
+    // refuses it unless told otherwise): a phone that dies mid-flash may never start again.
+    static constexpr int kLowBatteryPercent = 30;
+    [[nodiscard]] bool BatteryLow() const;
+    // "手机电量只有 N%…": the warning itself.
+    [[nodiscard]] std::string BatteryWarning() const;
 
     // Runs it; Ready() first. Blocking: run it on a worker.
     [[nodiscard]] FlashResult Run(const FlashTools& tools, const FlashCallbacks& callbacks = {},

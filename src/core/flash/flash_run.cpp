@@ -355,7 +355,7 @@ FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package
     StepRunner runner(kCount, callbacks, stop, false);
     const int64_t size = FileSize(package.pushFile);
     StepRunner::Step push;
-    push.description = "传送 update.zip 到手机";
+    push.description = kCardPushStep;
     push.argv = {tools.adb, "-s", serial, "push", package.pushFile, kCardDestination};
     push.bytesTotal = size;
     push.boundSeconds = limits.Bound(size);
@@ -371,7 +371,7 @@ FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package
     // held against the push, which adb already confirmed.
     std::string reported;
     StepRunner::Step sizeCheck;
-    sizeCheck.description = "核对手机上的文件大小";
+    sizeCheck.description = kCardSizeStep;
     sizeCheck.argv = {tools.adb, "-s", serial, "shell", "stat", "-c", "%s", kCardDestination};
     sizeCheck.boundSeconds = limits.askSeconds;
     sizeCheck.reader = [&reported](std::string_view line, StepProgress&) { reported = TrimBlanks(line); };
@@ -387,7 +387,7 @@ FlashResult RunCardFlash(const FlashTools& tools, const PreparedPackage& package
     }
 
     StepRunner::Step reboot;
-    reboot.description = "重启到 Recovery";
+    reboot.description = kCardRecoveryStep;
     reboot.argv = {tools.adb, "-s", serial, "reboot", "recovery"};
     reboot.boundSeconds = limits.baseSeconds;
     if (auto end = runner.Run(3, reboot)) return *end;

@@ -85,6 +85,10 @@ struct FlashLimits {
                                        const FlashStop& stop = {}, const FlashLimits& limits = {});
 
 inline constexpr const char* kCardDestination = "/sdcard/update.zip";
+// The three steps of a card flash.
+inline constexpr const char* kCardPushStep = "传送 update.zip 到手机";
+inline constexpr const char* kCardSizeStep = "核对手机上的文件大小";
+inline constexpr const char* kCardRecoveryStep = "重启到 Recovery";
 // What the user chooses in recovery after a card push.
 inline constexpr const char* kRecoveryInstruction =
     "手机已重启到 Recovery：请选择“将 update.zip 安装至系统一”，确认后等待刷机完成。";

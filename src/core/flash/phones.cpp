@@ -89,6 +89,27 @@ std::optional<std::string> AskAdbDevice(const FlashTools& tools, const std::stri
     return lines.empty() ? std::string() : lines.back();
 }
 
+std::optional<int> ReadBatteryLevel(const std::string& report) {
+    for (const auto& line : Lines(report)) {
+        if (line.rfind("level:", 0) != 0) continue;
+        const std::string number = TrimBlanks(line.substr(6));
+        if (number.empty() || number.size() > 3 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        const int level = std::stoi(number);
+        return level <= 100 ? std::optional(level) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> AskAdbBattery(const FlashTools& tools, const std::string& serial, double boundSeconds) {
+    if (tools.adb.empty()) return std::nullopt;
+    const ProcessResult result =
+        RunLogged({tools.adb, "-s", serial, "shell", "dumpsys", "battery"}, {}, nullptr, boundSeconds);
+    if (!result.Succeeded()) return std::nullopt;
+    return ReadBatteryLevel(result.output);
+}
+
 bool RebootToBootloader(const FlashTools& tools, const std::string& serial) {
     if (tools.adb.empty()) return false;
     return RunLogged({tools.adb, "-s", serial, "reboot", "bootloader"}, {}, nullptr, kAskSeconds).Succeeded();
@@ -176,6 +197,8 @@ std::vector<Phone> FindPhones(const FlashTools& tools, const std::vector<std::st
                                      : AskAdbDevice(tools, phone.serial, kListAskSeconds);
             phone.product = product.value_or("");
             phone.silent = !product;
+            if (product && phone.mode == PhoneMode::Adb)
+                phone.batteryPercent = AskAdbBattery(tools, phone.serial, kListAskSeconds);
         }));
     }
     for (auto& ask : asks) ask.get();

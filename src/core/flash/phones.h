@@ -21,6 +21,8 @@ struct Phone {
     bool serialShared = false;
     // Listed, but it did not answer when asked its product (not the same as answering none).
     bool silent = false;
+    // The battery level a phone in adb mode reports (dumpsys battery); nothing when unknown.
+    std::optional<int> batteryPercent;
     [[nodiscard]] bool Usable() const { return state == "fastboot" || state == "device"; }
 };
 
@@ -67,6 +69,12 @@ inline constexpr const char* kNoPermissionsFix =
 
 // Marks the phones whose serial another phone of the same mode also reports.
 void MarkSharedSerials(std::vector<Phone>& phones);
+
+// `adb -s SERIAL shell dumpsys battery`'s level (0-100); nothing when the phone does not tell.
+[[nodiscard]] std::optional<int> AskAdbBattery(const FlashTools& tools, const std::string& serial,
+                                               double boundSeconds = 15);
+// The level in a `dumpsys battery` report.
+[[nodiscard]] std::optional<int> ReadBatteryLevel(const std::string& report);
 
 // `adb -s SERIAL reboot bootloader`: sends a phone in adb mode to fastboot mode.
 [[nodiscard]] bool RebootToBootloader(const FlashTools& tools, const std::string& serial);

@@ -228,6 +228,12 @@ void FlashWindow::ShowModeErases() {
     QString text = QStringLiteral("将会：");
     for (const std::string& line : request_->EffectLines()) text += QStringLiteral("\n· ") + Utf8(line);
     modeLabel_->setText(text);
+    // Before the start, the log shows the steps the flash will take.
+    if (!Running() && !result_) {
+        QString plan = QStringLiteral("刷机步骤：");
+        for (const std::string& line : request_->StepLines()) plan += QStringLiteral("\n") + Utf8(line);
+        logBox_->setPlainText(plan);
+    }
 }
 
 // What the phone line says and whether a flash may start, from the package, the phones and the run.
@@ -245,7 +251,11 @@ void FlashWindow::ShowChoice() {
         phoneLabel_->clear();  // the package's verdict above says why nothing can start
     } else if (phone != nullptr && request_) {
         const FlashResult fits = request_->Fits(*phone);
-        phoneLabel_->setText(fits.Ok() ? QString::fromUtf8(kPhoneFitsText) : Utf8(fits.message));
+        request_->SetPhone(*phone);
+        QString text = fits.Ok() ? QString::fromUtf8(kPhoneFitsText) : Utf8(fits.message);
+        if (fits.Ok() && request_->BatteryLow())
+            text += QStringLiteral("\n") + Utf8(request_->BatteryWarning());
+        phoneLabel_->setText(text);
         ready = fits.Ok();
         toFastbootButton_->setVisible(request_->Kind() == PackageKind::Line &&
                                       phone->mode == PhoneMode::Adb && phone->Usable());
