@@ -7,6 +7,7 @@
 #include "core/flash/card_package.h"
 #include "core/flash/flash_package.h"
 #include "core/flash/flash_request.h"
+#include "core/flash/flash_run.h"
 #include "core/text/strings.h"
 #include "support/flash_packages.h"
 #include "support/temp_dir.h"
@@ -53,7 +54,11 @@ TEST(PackageName, KindDeviceAndFragment) {
         {"miui_MI2S_JLB22.0_1234567890_4.1.zip", PackageKind::Card, "MI2S", "1234567890"},
         {"miui_HM2013023_JHACNBL30.0_4.2.zip", PackageKind::Card, "HM2013023", std::nullopt},
         {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5.exe", PackageKind::Unknown, "", std::nullopt},
-        {"update.zip", PackageKind::Unknown, "", std::nullopt},
+        // Any zip may be a recovery package (what it holds decides); the offered short name keeps
+        // its device field and fragment.
+        {"update.zip", PackageKind::Card, "", std::nullopt},
+        {"MI2_3.11.22_4784647ecf_4.1.zip", PackageKind::Card, "MI2", "4784647ecf"},
+        {"Notes_1.0_draft.zip", PackageKind::Card, "", std::nullopt},
         {"aries.tgz", PackageKind::Unknown, "", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -291,7 +296,8 @@ TEST(PreparePackage, CardZipNeedsItsUpdateBinary) {
 // Two phones with one serial cannot be told apart by -s: both are shown, neither is flashed.
 TEST(FlashRequest, ThePhoneChoice) {
     test::TempDir dir;
-    const FlashRequest request(PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages)));
+    const FlashRequest request(
+        PreparePackage(test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages)));
     ASSERT_TRUE(request.Package().verdict.Ok()) << request.Package().verdict.message;
     const Phone a{"0123456789ABCDEF", PhoneMode::Fastboot, "fastboot", "aries"};
     const Phone b{"tcp:127.0.0.1:5554", PhoneMode::Fastboot, "fastboot", "aries"};
@@ -325,11 +331,79 @@ TEST(FlashRequest, ThePhoneChoice) {
         const PhoneChoice choice = request.ChoosePhone(c.phones, c.serial);
         EXPECT_EQ(choice.phone ? std::optional(choice.phone->serial) : std::nullopt, c.chosen) << c.what;
         if (!c.chosen)
-            EXPECT_NE(choice.why.message.find(c.why), std::string::npos) << c.what << ": " << choice.why.message;
+            EXPECT_NE(choice.why.message.find(c.why), std::string::npos)
+                << c.what << ": " << choice.why.message;
     }
     EXPECT_EQ(request.Fits(twins[0]).outcome, FlashOutcome::NoPhone);
     const Phone silent{"tcp:127.0.0.1:5555", PhoneMode::Fastboot, "fastboot", ""};
     EXPECT_NE(request.Fits(silent).message.find("没有报告机型"), std::string::npos);
+}
+
+// A zip is known by what it holds: the update-binary makes it a recovery package, and the device
+// its updater-script asserts decides which phones may take it, whatever its name says.
+TEST(PreparePackage, CardPackagesByWhatTheyHold) {
+    const std::string assertAries =
+        "assert(getprop(\"ro.product.device\") == \"aries\" || getprop(\"ro.build.product\") == \"aries\" || "
+        "getprop(\"ro.product.device\") == \"MI2\");\nshow_progress(0.1, 0);\n";
+    struct Case {
+        const char* what;
+        std::string name;
+        bool withScript;
+        FlashOutcome outcome;
+        std::vector<std::string> devices;
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {"a plain name, the assert decides", "update.zip", true, FlashOutcome::Done, {"aries", "MI2"}, ""},
+        {"name and assert agree", "MI2S_3.11.22_4.1.zip", true, FlashOutcome::Done, {"aries", "MI2"}, ""},
+        {"name and assert disagree",
+         "miui_MI3_3.11.22_4.2.zip",
+         true,
+         FlashOutcome::Refused,
+         {},
+         "文件名注明机型 MI3，而其中的 updater-script 只允许 aries、MI2"},
+        {"neither says", "update.zip", false, FlashOutcome::Refused, {}, "无法确定卡刷包适用的机型"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        std::vector<test::ArchiveItem> items{{kUpdateBinaryEntry, "#!/sbin/sh\n"}};
+        if (c.withScript) items.push_back({kUpdaterScriptEntry, assertAries});
+        test::WriteZip(dir.File(c.name), items);
+        const PreparedPackage package = PreparePackage(dir.File(c.name));
+        EXPECT_EQ(package.verdict.outcome, c.outcome) << c.what << ": " << package.verdict.message;
+        EXPECT_NE(package.verdict.message.find(c.why), std::string::npos)
+            << c.what << ": " << package.verdict.message;
+        EXPECT_EQ(package.cardDevices, c.devices) << c.what;
+    }
+
+    // The phone's device must be one the assert allows.
+    test::TempDir dir;
+    test::WriteZip(dir.File("update.zip"), {{kUpdateBinaryEntry, "x"}, {kUpdaterScriptEntry, assertAries}});
+    const PreparedPackage package = PreparePackage(dir.File("update.zip"));
+    EXPECT_TRUE(CheckPhone(package, {"s1", PhoneMode::Adb, "device", "aries"}).Ok());
+    const FlashResult other = CheckPhone(package, {"s1", PhoneMode::Adb, "device", "cancro"});
+    EXPECT_EQ(other.outcome, FlashOutcome::Refused);
+    EXPECT_NE(other.message.find("aries/MI2"), std::string::npos) << other.message;
+    EXPECT_NE(other.message.find("cancro"), std::string::npos) << other.message;
+}
+
+// The download window saves a recovery package under the list page's name without "miui_": its
+// MD5 is still checked.
+TEST(PreparePackage, TheOfferedShortNameKeepsItsCheck) {
+    test::TempDir dir;
+    const std::string maker = test::WriteCardPackage(dir.Path().string(), "MI2");
+    const std::string offered = dir.File(fs::path(maker).filename().string().substr(5));
+    fs::rename(maker, offered);
+    PreparedPackage package = PreparePackage(offered);
+    EXPECT_TRUE(package.verdict.Ok()) << package.verdict.message;
+    EXPECT_EQ(package.digestText, "MD5校验通过");
+    EXPECT_EQ(package.name.device, "MI2");
+
+    std::string bytes = Slurp(offered);
+    bytes += "x";
+    std::ofstream(offered, std::ios::binary | std::ios::trunc) << bytes;
+    package = PreparePackage(offered);
+    EXPECT_EQ(package.verdict.outcome, FlashOutcome::DigestMismatch);
 }
 
 TEST(CardDevices, ThroughTheModelTable) {

@@ -58,6 +58,9 @@ TEST(PackageMd5Fragment, OnlyTheMakersDigestField) {
         {"http://d.example.com/a/miui_MI2_JLB22.0_a1b2c3d4e5_4.1.zip?key=1&name=x.zip#top", "a1b2c3d4e5"},
         {"http://d.example.com/miui%5FMI2_JLB22.0_a1b2c3d4e5_4.1.zip", "a1b2c3d4e5"},
         {"/home/me/miui_MI2_JLB22.0_a1b2c3d4e5_4.1.zip", "a1b2c3d4e5"},
+        // The name the download window offers: the list page's name after "miui_".
+        {"MI2_3.11.22_4784647ecf_4.1.zip", "4784647ecf"},
+        {"/dl/HM2013023_JHACNBL30.0_1234567890_4.2 (1).zip", "1234567890"},
         // Fastboot packages: <codename>_images_<version>_<android>[_<region>]_<10 hex>.tgz
         {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5.tgz", "a1b2c3d4e5"},
         {"http://bigota.example.com/JLB22.0/aries_images_JLB22.0_4.1_cn_0f1e2d3c4b.exe", "0f1e2d3c4b"},

@@ -66,6 +66,11 @@ TEST_F(FlashFromDownloadTest, OnlyPackagesThatMayBeFlashedOfferIt) {
     const std::string wrong = WriteCardPackage(dir.Path().string(), "MI2S", true, false);
     const std::string noMd5 = WriteFile("aries_images_JLB22.0_4.1_cn.tgz", "not checked here");
     const std::string tool = WriteFile("MiFlash20130603.zip", "a tool");
+    // A recovery package saved under the name the download window offers (no "miui_").
+    const std::string card = WriteCardPackage(dir.Path().string(), "MI2");
+    const std::string offered = dir.File(std::filesystem::path(card).filename().string().substr(5));
+    std::filesystem::rename(card, offered);
+    WriteZip(dir.File("MiFlashTool.zip"), {{"MiFlash/setup.exe", "MZ"}});
     const struct {
         const char* what;
         std::string path;
@@ -74,6 +79,8 @@ TEST_F(FlashFromDownloadTest, OnlyPackagesThatMayBeFlashedOfferIt) {
         {"MD5 mismatch", wrong, false},
         {"no MD5 in the name", noMd5, true},
         {"not a ROM package", tool, false},
+        {"a recovery package under the offered name", offered, true},
+        {"a zip that holds no recovery package", dir.File("MiFlashTool.zip"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,8 +22,8 @@ constexpr size_t kLongestName = 160;
 // field; the only capture is the fragment.
 // Never destroyed: a download's check on a worker may still use them while statics go at exit.
 const std::regex& RecoveryName() {
-    static const std::regex& pattern =
-        *new std::regex(R"(miui_[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-fA-F]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
+    static const std::regex& pattern = *new std::regex(
+        R"((?:miui_|(?!miui_))[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-fA-F]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
     return pattern;
 }
 

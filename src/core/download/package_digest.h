@@ -9,7 +9,8 @@
 namespace lanyue {
 
 // The first ten hex digits of a package's MD5 as the maker writes them into its file names:
-//   recovery packages  miui_<DEVICE>_<version>_<10 hex>_<android>.zip
+//   recovery packages  miui_<DEVICE>_<version>_<10 hex>_<android>.zip, or the same without "miui_"
+//                      (the name the download window offers)
 //   fastboot packages  <codename>_images_<version>[_<build date>...]_<android>[_<region>...]_<10 hex>.tgz
 //                      (or .exe); later releases carry a build-date token after the version
 // Takes an address (its last path component counts, query and fragment cut, %-escapes undone) or

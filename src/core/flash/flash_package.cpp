@@ -28,6 +28,12 @@ const std::regex& CardName() {
     return p;
 }
 
+// The name the download window offers for a recovery package: the list page's name after "miui_".
+const std::regex& ShortCardName() {
+    static const std::regex& p = *new std::regex(R"(([A-Za-z0-9]+)_[A-Za-z0-9.]+_[^/]*\.zip)");
+    return p;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -92,6 +98,18 @@ std::string ReadPlans(PreparedPackage& package) {
     return {};
 }
 
+// The name's device field and the updater-script's assert, when both speak, must agree; one of
+// them must speak.
+std::string CheckCardDevices(const std::string& nameDevice, const std::vector<std::string>& asserted) {
+    if (nameDevice.empty() && asserted.empty())
+        return "无法确定卡刷包适用的机型：文件名和其中的 updater-script 都没有注明，已拒绝此刷机包";
+    if (nameDevice.empty() || asserted.empty() || !KnownCardDevice(nameDevice)) return {};
+    for (const auto& device : asserted)
+        if (CardDeviceMatches(nameDevice, device)) return {};
+    return "卡刷包的文件名注明机型 " + nameDevice + "，而其中的 updater-script 只允许 " +
+           JoinItems(asserted, "、") + "：两者不一致，已拒绝此刷机包";
+}
+
 std::string UnpackParent(const std::string& packagePath, const PrepareOptions& options) {
     std::string parent = fs::path(packagePath).parent_path().string();
     if (parent.empty()) parent = ".";
@@ -111,9 +129,20 @@ PackageName ReadPackageName(const std::string& pathOrName) {
     } else if (std::regex_match(file, match, CardName())) {
         name.kind = PackageKind::Card;
         name.device = match[1].str();
+    } else if (EndsWith(AsciiLower(file), ".zip")) {
+        // What the zip holds decides whether it is a recovery package.
+        name.kind = PackageKind::Card;
+        if (std::regex_match(file, match, ShortCardName()) && KnownCardDevice(match[1].str()))
+            name.device = match[1].str();
     }
     if (name.kind != PackageKind::Unknown) name.md5Fragment = PackageMd5Fragment(file);
     return name;
+}
+
+PackageKind RecognizePackage(const std::string& path) {
+    const PackageName name = ReadPackageName(path);
+    if (name.kind == PackageKind::Card) return IsCardZip(path) ? PackageKind::Card : PackageKind::Unknown;
+    return name.kind;
 }
 
 std::string CacheFolder() {
@@ -131,8 +160,8 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
     package.path = path;
     package.name = ReadPackageName(path);
     if (package.name.kind == PackageKind::Unknown) {
-        package.verdict = Refusal(
-            "无法识别的刷机包：线刷包应为 <机型>_images_<版本>_….tgz，卡刷包应为 miui_<机型>_<版本>_….zip");
+        package.verdict =
+            Refusal("无法识别的刷机包：线刷包应为 <机型>_images_<版本>_….tgz，卡刷包应为 .zip 文件");
         return package;
     }
     if (!IsRegularFile(path)) {
@@ -164,10 +193,16 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
             return package;
         }
         if (!checkDigest(copy.md5)) return package;
-        if (std::string why = CheckCardZip(copy.file); !why.empty()) {
+        CardZip zip = ReadCardZip(copy.file);
+        if (!zip.refusal.empty()) {
+            package.verdict = Refusal(zip.refusal);
+            return package;
+        }
+        if (std::string why = CheckCardDevices(package.name.device, zip.assertedDevices); !why.empty()) {
             package.verdict = Refusal(why);
             return package;
         }
+        package.cardDevices = std::move(zip.assertedDevices);
         package.unpacked = std::move(copy.folder);
         package.pushFile = copy.file;
         return package;

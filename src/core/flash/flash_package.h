@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/download/package_digest.h"
 #include "core/flash/flash_plan.h"
@@ -23,9 +24,16 @@ struct PackageName {
 };
 
 // Line:  <codename>_images_<version>_<android>[_<region>][_<10 hex>].tgz
-// Card:  miui_<DEVICE>_<version>[_<10 hex>]_<android>.zip
+// Card:  any .zip (what it holds decides); the device field of miui_<DEVICE>_<version>…zip, or of
+//        <DEVICE>_<version>…zip when the model table knows it (the name the download window
+//        offers: MI2_3.11.22_4784647ecf_4.1.zip)
 // A browser's copy suffix ("… (1).tgz") is looked past.
 [[nodiscard]] PackageName ReadPackageName(const std::string& pathOrName);
+
+// What a file may be flashed as, by what it holds where the name leaves it open: a line package by
+// its name, a zip when it holds a recovery package's update-binary (only the zip's directory is
+// read). Unknown for anything else.
+[[nodiscard]] PackageKind RecognizePackage(const std::string& path);
 
 // A package checked and ready to flash. Copies share the unpacked folder, which goes with the
 // last of them.
@@ -42,8 +50,10 @@ struct PreparedPackage {
     std::string product;                   // the phone the package is for (from its scripts)
     std::string root;                      // the folder inside `unpacked` with the scripts and images/
     std::map<FlashMode, FlashPlan> plans;  // by the scripts present
-    // Card only: the private copy that goes to the phone.
+    // Card only: the private copy that goes to the phone, and the devices its updater-script
+    // asserts (empty when it has no assert: the name's device field decides then).
     std::string pushFile;
+    std::vector<std::string> cardDevices;
 };
 
 struct PrepareOptions {

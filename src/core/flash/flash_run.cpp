@@ -274,6 +274,11 @@ FlashResult CheckPhone(const PreparedPackage& package, const Phone& phone) {
             return Refusal(Mismatch(package.product, phone.product, phone.serial));
         return {};
     }
+    if (!package.cardDevices.empty()) {
+        for (const auto& device : package.cardDevices)
+            if (AsciiLower(device) == AsciiLower(TrimBlanks(phone.product))) return {};
+        return Refusal(Mismatch(JoinItems(package.cardDevices, "/"), phone.product, phone.serial));
+    }
     if (!KnownCardDevice(package.name.device))
         return Refusal("机型表中没有卡刷包的机型 " + package.name.device + "（手机 " + phone.serial + " 是 " +
                        phone.product + "）：已拒绝刷机");

@@ -96,9 +96,10 @@ void DownloadCompleteWindow::CheckPackage(const QString& address, std::function<
         });
 }
 
-// Only for a file named as a line or card package: the 刷机 window reads its kind from the name.
+// Only for a file that may be flashed, known by what it holds under whatever name it was saved:
+// a line package by its name, a zip by its update-binary (only the zip's directory is read).
 void DownloadCompleteWindow::OfferFlash(bool belowDigest) {
-    if (!TheFlashOpener() || ReadPackageName(filePath_.toStdString()).kind == PackageKind::Unknown) return;
+    if (!TheFlashOpener() || RecognizePackage(filePath_.toStdString()) == PackageKind::Unknown) return;
     if (!belowDigest) {
         setFixedSize(300, 120);
         flash_->move(92, 74);

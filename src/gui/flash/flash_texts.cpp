@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/download/remote_size.h"
+#include "core/text/strings.h"
 
 namespace lanyue {
 
@@ -31,9 +32,12 @@ QString PhoneText(const Phone& phone) {
 
 QString PackageVerdictText(const PreparedPackage& package) {
     if (!package.verdict.Ok()) return QStringLiteral("不能刷机：") + Utf8(package.verdict.message);
-    QString text = package.name.kind == PackageKind::Line
-                       ? QStringLiteral("检查通过：线刷包，适用于 %1").arg(Utf8(package.product))
-                       : QStringLiteral("检查通过：卡刷包，机型 %1").arg(Utf8(package.name.device));
+    QString text =
+        package.name.kind == PackageKind::Line
+            ? QStringLiteral("检查通过：线刷包，适用于 %1").arg(Utf8(package.product))
+        : !package.cardDevices.empty()
+            ? QStringLiteral("检查通过：卡刷包，适用于 %1").arg(Utf8(JoinItems(package.cardDevices, "、")))
+            : QStringLiteral("检查通过：卡刷包，机型 %1").arg(Utf8(package.name.device));
     if (!package.digestText.empty()) text += QStringLiteral("；") + Utf8(package.digestText);
     return text;
 }
