@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -110,11 +111,98 @@ std::string CheckCardDevices(const std::string& nameDevice, const std::vector<st
            JoinItems(asserted, "、") + "：两者不一致，已拒绝此刷机包";
 }
 
+// The folder below `top` (itself included, at most four levels down, never through a link)
+// that holds one of the flash scripts; empty when there is none.
+std::string FindScriptFolder(const std::string& top, int depth = 0) {
+    for (const auto& mode : FlashModes())
+        if (IsRegularFile(top + "/" + mode.script)) return top;
+    if (depth >= 4) return {};
+    std::error_code error;
+    std::vector<std::string> folders;
+    for (const auto& item : fs::directory_iterator(top, error))
+        if (item.is_directory() && !item.is_symlink()) folders.push_back(item.path().string());
+    std::sort(folders.begin(), folders.end());
+    for (const auto& folder : folders)
+        if (std::string found = FindScriptFolder(folder, depth + 1); !found.empty()) return found;
+    return {};
+}
+
+// A .tgz below `top` (at most four levels down, never through a link); empty when there is none.
+std::string FindInnerTgz(const std::string& top) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(top, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it.depth() > 4) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && !it->is_symlink() &&
+            EndsWith(AsciiLower(it->path().filename().string()), ".tgz"))
+            return it->path().string();
+    }
+    return {};
+}
+
 std::string UnpackParent(const std::string& packagePath, const PrepareOptions& options) {
     std::string parent = fs::path(packagePath).parent_path().string();
     if (parent.empty()) parent = ".";
     if (::access(parent.c_str(), W_OK | X_OK) == 0) return parent;
     return options.fallbackParent.empty() ? CacheFolder() : options.fallbackParent;
+}
+
+// Reads the plans of the unpacked package; a refusal leaves nothing unpacked.
+PreparedPackage& ReadPlansOf(PreparedPackage& package) {
+    if (std::string why = ReadPlans(package); !why.empty()) {
+        package.plans.clear();
+        package.unpacked.reset();  // nothing unpacked is used after a refusal
+        package.root.clear();
+        package.verdict = Refusal(why);
+    }
+    return package;
+}
+
+// A line package that arrives as a Windows program: copied privately while hashed, its archive
+// unpacked with every check, then the fastboot package it carries found (a folder with the
+// scripts and images/, or a .tgz, unpacked in turn). False, with the verdict set, when it cannot
+// be flashed.
+template <typename CheckDigest>
+bool PrepareWindowsPackage(PreparedPackage& package, const std::string& parent, const PrepareOptions& options,
+                           const CheckDigest& checkDigest) {
+    PrivateCopy copy = CopyWhileHashing(package.path, parent, options.digestProgress);
+    if (copy.cancelled) {
+        package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
+        return false;
+    }
+    if (!copy.folder) {
+        package.verdict = Refusal(copy.refusal);
+        return false;
+    }
+    if (!checkDigest(copy.md5)) return false;
+    Unpacking outer = UnpackWindowsPackage(copy.file, parent);
+    copy.folder.reset();  // the program itself is not needed any more
+    if (!outer.folder) {
+        package.verdict =
+            Refusal(outer.failure == UnpackFailure::Unreadable ? kWindowsProgramText : outer.refusal);
+        return false;
+    }
+    if (std::string root = FindScriptFolder(outer.folder->Path()); !root.empty()) {
+        package.unpacked = std::move(outer.folder);
+        package.root = root;
+        return true;
+    }
+    const std::string tgz = FindInnerTgz(outer.folder->Path());
+    if (tgz.empty()) {
+        package.verdict = Refusal(kWindowsProgramText);
+        return false;
+    }
+    Unpacking inner = UnpackPackage(tgz, parent);
+    if (!inner.folder) {
+        package.verdict = Refusal(inner.refusal);
+        return false;
+    }
+    package.unpacked = std::move(inner.folder);
+    package.root = ScriptFolder(package.unpacked->Path());
+    return true;
 }
 
 }  // namespace
@@ -129,6 +217,11 @@ PackageName ReadPackageName(const std::string& pathOrName) {
     } else if (std::regex_match(file, match, CardName())) {
         name.kind = PackageKind::Card;
         name.device = match[1].str();
+    } else if (EndsWith(AsciiLower(file), ".exe")) {
+        name.kind = PackageKind::Line;
+        name.windowsProgram = true;
+        const auto images = file.find("_images_");
+        if (images != std::string::npos) name.device = file.substr(0, images);
     } else if (EndsWith(AsciiLower(file), ".zip")) {
         // What the zip holds decides whether it is a recovery package.
         name.kind = PackageKind::Card;
@@ -142,6 +235,7 @@ PackageName ReadPackageName(const std::string& pathOrName) {
 PackageKind RecognizePackage(const std::string& path) {
     const PackageName name = ReadPackageName(path);
     if (name.kind == PackageKind::Card) return IsCardZip(path) ? PackageKind::Card : PackageKind::Unknown;
+    if (name.windowsProgram) return CarriesFastbootPackage(path) ? PackageKind::Line : PackageKind::Unknown;
     return name.kind;
 }
 
@@ -208,6 +302,11 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
         return package;
     }
 
+    if (package.name.windowsProgram) {
+        if (!PrepareWindowsPackage(package, parent, options, checkDigest)) return package;
+        return ReadPlansOf(package);
+    }
+
     Unpacking unpacking = UnpackPackage(path, parent, options.digestProgress);
     if (unpacking.failure == UnpackFailure::Cancelled) {
         package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
@@ -222,13 +321,7 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
     }
     package.unpacked = std::move(unpacking.folder);
     package.root = ScriptFolder(package.unpacked->Path());
-    if (std::string why = ReadPlans(package); !why.empty()) {
-        package.plans.clear();
-        package.unpacked.reset();  // nothing unpacked is used after a refusal
-        package.root.clear();
-        package.verdict = Refusal(why);
-    }
-    return package;
+    return ReadPlansOf(package);
 }
 
 }  // namespace lanyue

@@ -21,9 +21,18 @@ struct PackageName {
     // Line: the codename before "_images_" (aries); Card: the DEVICE field (MI2S).
     std::string device;
     std::optional<std::string> md5Fragment;  // the ten hex digits of the name, when it has them
+    // A line package that arrives as a Windows program (.exe): a self-extracting archive that may
+    // carry a fastboot package.
+    bool windowsProgram = false;
 };
 
-// Line:  <codename>_images_<version>_<android>[_<region>][_<10 hex>].tgz
+// What the user is told of a Windows line package that carries no fastboot package.
+inline constexpr const char* kWindowsProgramText =
+    "这个线刷包是 Windows 程序，不能在 Linux 上直接刷入；请改用卡刷包，或在 刷机工具 → 刷入刷机包 中选择 "
+    ".tgz 线刷包";
+
+// Line:  <codename>_images_<version>_<android>[_<region>][_<10 hex>].tgz, or any .exe (a Windows
+//        self-extracting program; what it carries decides)
 // Card:  any .zip (what it holds decides); the device field of miui_<DEVICE>_<version>…zip, or of
 //        <DEVICE>_<version>…zip when the model table knows it (the name the download window
 //        offers: MI2_3.11.22_4784647ecf_4.1.zip)

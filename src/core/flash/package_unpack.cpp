@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -220,7 +221,7 @@ EntryEnd WriteFailed(const std::string& clean) {
 
 // Writes the data of one regular entry into `out`.
 EntryEnd WriteData(archive* a, archive_entry* entry, int out, const std::string& clean, Budget& budget,
-                   const HashedSource& source) {
+                   const std::function<bool()>& cancelled) {
     const int64_t announced = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
     const void* block = nullptr;
     size_t size = 0;
@@ -242,7 +243,7 @@ EntryEnd WriteData(archive* a, archive_entry* entry, int out, const std::string&
         budget.written += static_cast<int64_t>(size);
     }
     if (status != ARCHIVE_EOF) {
-        if (source.Cancelled()) return {UnpackFailure::Cancelled, "已取消"};
+        if (cancelled && cancelled()) return {UnpackFailure::Cancelled, "已取消"};
         return {UnpackFailure::Unreadable, ""};
     }
     if (announced >= 0 && ::ftruncate(out, announced) != 0) return WriteFailed(clean);
@@ -251,7 +252,7 @@ EntryEnd WriteData(archive* a, archive_entry* entry, int out, const std::string&
 
 // Writes one checked entry.
 EntryEnd WriteEntry(archive* a, archive_entry* entry, int root, const std::string& clean, Budget& budget,
-                    const HashedSource& source) {
+                    const std::function<bool()>& cancelled) {
     if (clean.empty()) return {};  // the archive's own top "./"
     if (archive_entry_filetype(entry) == AE_IFDIR && !archive_entry_hardlink(entry)) {
         const int fd = OpenDirectory(root, clean, true);
@@ -281,8 +282,45 @@ EntryEnd WriteEntry(archive* a, archive_entry* entry, int root, const std::strin
         return errno == EEXIST || errno == ELOOP
                    ? EntryEnd{UnpackFailure::UnsafeEntry, Unsafe("重复的条目", clean)}
                    : WriteFailed(clean);
-    EntryEnd end = WriteData(a, entry, out.Get(), clean, budget, source);
-    return end;
+    return WriteData(a, entry, out.Get(), clean, budget, cancelled);
+}
+
+// Every entry of `a`, checked, into the folder `root`.
+EntryEnd ExtractAll(archive* a, int root, Budget& budget, const std::function<bool()>& cancelled) {
+    std::set<std::string> files;
+    archive_entry* entry = nullptr;
+    int status;
+    while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+        if (std::string why = CheckEntry(entry, files); !why.empty())
+            return {UnpackFailure::UnsafeEntry, why};
+        const std::string clean = *CleanPath(archive_entry_pathname(entry));
+        if (EntryEnd end = WriteEntry(a, entry, root, clean, budget, cancelled);
+            end.failure != UnpackFailure::None)
+            return end;
+        if (archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry)) files.insert(clean);
+    }
+    if (status != ARCHIVE_EOF || files.empty()) return {UnpackFailure::Unreadable, ""};
+    return {};
+}
+
+Budget BudgetOf(const std::string& parent) {
+    Budget budget;
+    budget.parent = parent;
+    if (const int64_t free = FreeBytes(parent); free >= 0)
+        budget.limit = std::max<int64_t>(0, free - kSpareBytes);
+    return budget;
+}
+
+// The archive behind a Windows program's stub: libarchive finds a zip by its directory at the end,
+// a 7z or rar archive by its signature after the stub. Nothing when there is none.
+ArchivePtr OpenWindowsArchive(const std::string& path) {
+    ArchivePtr a(archive_read_new());
+    archive_read_support_format_zip_seekable(a.get());
+    archive_read_support_format_7zip(a.get());
+    archive_read_support_format_rar(a.get());
+    archive_read_support_format_rar5(a.get());
+    if (archive_read_open_filename(a.get(), path.c_str(), kBlock) != ARCHIVE_OK) return nullptr;
+    return a;
 }
 
 std::string MakePrivateFolder(const std::string& parent, const std::string& stem, const char* kind) {
@@ -341,10 +379,7 @@ Unpacking UnpackPackage(const std::string& archivePath, const std::string& paren
     };
     if (!source.Usable()) return refuse(UnpackFailure::Unreadable, "无法读取刷机包：" + archivePath);
 
-    Budget budget;
-    budget.parent = parent;
-    if (const int64_t free = FreeBytes(parent); free >= 0)
-        budget.limit = std::max<int64_t>(0, free - kSpareBytes);
+    Budget budget = BudgetOf(parent);
     const std::string folder = MakePrivateFolder(parent, Stem(archivePath), ".unpack");
     if (folder.empty()) return refuse(UnpackFailure::WriteFailed, "无法在 " + parent + " 中建立解包文件夹");
     auto owned = std::make_shared<UnpackedFolder>(folder);
@@ -352,23 +387,54 @@ Unpacking UnpackPackage(const std::string& archivePath, const std::string& paren
     ArchivePtr a = OpenArchive(source);
     if (root.Get() < 0 || !a) return refuse(UnpackFailure::Unreadable, {});
 
-    std::set<std::string> files;
-    archive_entry* entry = nullptr;
-    int status;
-    while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
-        if (std::string why = CheckEntry(entry, files); !why.empty())
-            return refuse(UnpackFailure::UnsafeEntry, why);  // `owned` goes, and the folder with it
-        const std::string clean = *CleanPath(archive_entry_pathname(entry));
-        if (EntryEnd end = WriteEntry(a.get(), entry, root.Get(), clean, budget, source);
-            end.failure != UnpackFailure::None)
-            return refuse(end.failure, end.why);
-        if (archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry)) files.insert(clean);
-    }
-    if (status != ARCHIVE_EOF || files.empty()) return refuse(UnpackFailure::Unreadable, {});
+    if (EntryEnd end = ExtractAll(a.get(), root.Get(), budget, [&source] { return source.Cancelled(); });
+        end.failure != UnpackFailure::None)
+        return refuse(end.failure, end.why);  // `owned` goes, and the folder with it
     a.reset();
     result.md5 = source.Finish();
     if (result.md5.empty())
         return refuse(source.Cancelled() ? UnpackFailure::Cancelled : UnpackFailure::Unreadable, {});
+    result.folder = std::move(owned);
+    return result;
+}
+
+bool CarriesFastbootPackage(const std::string& path) {
+    ArchivePtr a = OpenWindowsArchive(path);
+    if (!a) return false;
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
+        const char* raw = archive_entry_pathname(entry);
+        const std::string name = raw ? std::filesystem::path(raw).filename().string() : std::string();
+        if (name.rfind("flash_all", 0) == 0 && EndsWith(name, ".sh")) return true;
+        if (EndsWith(AsciiLower(name), ".tgz")) return true;
+    }
+    return false;
+}
+
+Unpacking UnpackWindowsPackage(const std::string& path, const std::string& parent) {
+    Unpacking result;
+    ArchivePtr a = OpenWindowsArchive(path);
+    if (!a) {
+        result.failure = UnpackFailure::Unreadable;
+        result.refusal = "no archive";
+        return result;
+    }
+    Budget budget = BudgetOf(parent);
+    const std::string folder = MakePrivateFolder(parent, Stem(path), ".unpack");
+    if (folder.empty()) {
+        result.failure = UnpackFailure::WriteFailed;
+        result.refusal = "无法在 " + parent + " 中建立解包文件夹";
+        return result;
+    }
+    auto owned = std::make_shared<UnpackedFolder>(folder);
+    const Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    EntryEnd end = root.Get() < 0 ? EntryEnd{UnpackFailure::WriteFailed, "无法打开解包文件夹 " + folder}
+                                  : ExtractAll(a.get(), root.Get(), budget, {});
+    if (end.failure != UnpackFailure::None) {
+        result.failure = end.failure;
+        result.refusal = end.why.empty() ? "无法读取刷机包中的压缩包：" + path : end.why;
+        return result;
+    }
     result.folder = std::move(owned);
     return result;
 }

@@ -54,6 +54,15 @@ inline constexpr int kMaxEntryDepth = 16;
 [[nodiscard]] Unpacking UnpackPackage(const std::string& archivePath, const std::string& parent,
                                       const DigestProgress& progress = {});
 
+// Unpacks the archive a Windows self-extracting program carries (a zip, 7z or rar behind its
+// stub) at `path`, a private copy, into a fresh folder inside `parent`, with every check of
+// UnpackPackage. Unreadable when the program carries no archive libarchive reads.
+[[nodiscard]] Unpacking UnpackWindowsPackage(const std::string& path, const std::string& parent);
+
+// Whether the Windows program at `path` carries a fastboot package: an archive behind its stub
+// with a flash_all*.sh or a .tgz in it. Reads the archive's directory, not its contents.
+[[nodiscard]] bool CarriesFastbootPackage(const std::string& path);
+
 struct PrivateCopy {
     std::shared_ptr<UnpackedFolder> folder;  // holds `file`; set when the copy is whole
     std::string file;
