@@ -115,6 +115,19 @@ TEST_F(LauncherTest, SameVersionShowsTheMainWindowOnce) {
     EXPECT_TRUE(host.exitCodes.empty());
 }
 
+// An older release online is no update: the start goes on as for the same version.
+TEST_F(LauncherTest, AnOlderVersionOnlineIsNotOffered) {
+    SetPage(UpdatePage("3.10.1"));
+    StartAndLoad();
+    Ticks(100);
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0].text, "软件已是最新版本");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Launcher().isVisible());
+    EXPECT_TRUE(host.exitCodes.empty());
+}
+
 TEST_F(LauncherTest, NoNetworkReportsTwiceAndShowsTheMainWindow) {
     SetPage(UpdatePage("3.11.12"));
     NoConnection();
