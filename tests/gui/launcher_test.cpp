@@ -213,7 +213,7 @@ TEST_F(LauncherTest, NewVersionDeclinedEndsTheProgram) {
 }
 
 TEST_F(LauncherTest, NewVersionAcceptedLeadsToTheChoiceWindowWhichEndsTheProgram) {
-    SetPage(UpdatePage("3.11.11"));  // an older version online is offered as well
+    SetPage(UpdatePage("3.12.1"));
     host.messageAnswers = {Answer::Yes};
     StartAndLoad();
     QString shownLink;
@@ -221,7 +221,7 @@ TEST_F(LauncherTest, NewVersionAcceptedLeadsToTheChoiceWindowWhichEndsTheProgram
     OnNextModal([&](QWidget* modal) {
         EXPECT_EQ(modal->objectName(), "UpdateChoiceWindow");
         EXPECT_EQ(modal->windowTitle(), "请选择更新方式");
-        EXPECT_EQ(modal->size(), QSize(349, 168));
+        EXPECT_EQ(modal->size(), QSize(349, 196));  // with the warning: the tests' build trusts no key
         shownLink = modal->findChild<QLineEdit*>("编辑框1")->text();
         launcherBehind = Launcher().isVisible();
         EXPECT_TRUE(host.exitCodes.empty());
