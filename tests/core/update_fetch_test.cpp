@@ -315,12 +315,14 @@ protected:
             EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended; }));
             const DownloadOutcome outcome = reported;
             lock.unlock();
+            engineEnded_ = outcome;
             whenEnded(outcome);
         }
         return result.value_or(UpdateFetchResult{});
     }
 
     std::string release_;
+    DownloadOutcome engineEnded_;  // how the engine ended the last fetch
     test::TempDir dir_;
     test::TestServer server_;
     // The release without a length: the answer ends when the connection closes.
@@ -410,6 +412,8 @@ TEST_F(FetchUpdateTest, ARefusedReleaseLeavesNothing) {
         EXPECT_TRUE(result.file.empty());
         EXPECT_FALSE(result.detail.empty());
         EXPECT_EQ(Files(dir_.Path()), std::vector<std::string>{});
+        // an oversized file is stopped by the engine itself, not found too long afterwards
+        if (c.verdict == UpdateFileVerdict::TooLarge) EXPECT_TRUE(engineEnded_.tooLarge);
     }
 }
 
