@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 #include "core/text/gbk.h"
 #include "core/update/info_page.h"
 
@@ -24,11 +25,13 @@ int RunInfo(bool json) {
         std::cout << out << "\n";
         return 0;
     }
-    std::cout << "网络版本：" << Gb18030ToUtf8(page.onlineVersion) << "\n";
+    // Each value on one line, with nothing of the page that a terminal would act on.
+    const auto shown = [](const std::string& pageText) { return TerminalLine(Gb18030ToUtf8(pageText)); };
+    std::cout << "网络版本：" << shown(page.onlineVersion) << "\n";
     for (size_t i = 0; i < page.updateLines.size(); ++i)
-        std::cout << "更新信息" << i + 1 << "：" << Gb18030ToUtf8(page.updateLines[i]) << "\n";
-    std::cout << "软件永久更新网址：" << Gb18030ToUtf8(page.permanentLink) << "\n"
-              << "滚动条信息：" << Gb18030ToUtf8(marquee) << "\n";
+        std::cout << "更新信息" << i + 1 << "：" << shown(page.updateLines[i]) << "\n";
+    std::cout << "软件永久更新网址：" << shown(page.permanentLink) << "\n"
+              << "滚动条信息：" << shown(marquee) << "\n";
     return 0;
 }
 

@@ -6,8 +6,21 @@ namespace lanyue::cli {
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
-    for (char ch : utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
         auto c = static_cast<unsigned char>(ch);
+        // C1 controls (U+0080..U+009F, encoded C2 80..C2 9F) are escaped like C0 ones, so that
+        // printed JSON holds nothing a terminal acts on.
+        if (c == 0xC2 && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", next);
+                out += buf;
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
             case '"':
                 out += "\\\"";

@@ -75,7 +75,8 @@ TEST(VerifyUpdateFile, CompletenessThenChecksum) {
         {"blank inside", path, true, size, " " + sum.substr(1), UpdateFileVerdict::ChecksumMismatch},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VerifyUpdateFile(c.path, c.complete, c.size, {c.checksum}), c.verdict) << c.what;
+        EXPECT_EQ(VerifyUpdateFile(c.path, c.complete, c.size, {c.checksum, "", "", ""}), c.verdict)
+            << c.what;
 
     EXPECT_EQ(UpdateFileVerdictText(UpdateFileVerdict::ChecksumMismatch), "校验失败");
     EXPECT_EQ(UpdateFileVerdictText(UpdateFileVerdict::Verified), "");

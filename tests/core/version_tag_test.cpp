@@ -61,19 +61,47 @@ TEST(SameVersion, BlanksAroundDoNotCountAnythingElseDoes) {
     for (const auto& c : cases) EXPECT_EQ(SameVersion("3.11.12", c.online), c.same) << c.online;
 }
 
-// One decision for the start-up check, the manual check and lanyue-cli.
-TEST(CompareWithOnline, UpToDateNewerOrOffline) {
+// One decision for the start-up check, the manual check and lanyue-cli: only a higher version
+// online is offered; a lower one, or one that cannot be ordered, never is.
+TEST(CompareWithOnline, OnlyAHigherVersionIsNewer) {
     struct Case {
         std::string online;
         UpdateStanding standing;
     };
     const Case cases[] = {
-        {"3.11.12", UpdateStanding::UpToDate},  {" 3.11.12\u3000", UpdateStanding::UpToDate},
-        {"3.12.1", UpdateStanding::Newer},      {"3.10.30", UpdateStanding::Newer},
-        {"3.11.12\t", UpdateStanding::Newer},   {"", UpdateStanding::Offline},
+        {"3.11.12", UpdateStanding::UpToDate},
+        {" 3.11.12\u3000", UpdateStanding::UpToDate},
+        {"3.12.1", UpdateStanding::Newer},
+        {"3.11.13", UpdateStanding::Newer},
+        {"3.11.100", UpdateStanding::Newer},  // numbers, not texts: 100 > 12
+        {"10.0", UpdateStanding::Newer},
+        {"3.11.12.1", UpdateStanding::Newer},
+        {" 4 ", UpdateStanding::Newer},
+        {"99999999999999999999999.0", UpdateStanding::Newer},  // longer than any integer type
+        {"3.11.11", UpdateStanding::Older},
+        {"3.10.30", UpdateStanding::Older},
+        {"3.9.99", UpdateStanding::Older},  // 9 < 11 though "9" > "11"
+        {"3.11", UpdateStanding::Older},
+        {"2.99.99", UpdateStanding::Older},
+        {"0003.0011.0011", UpdateStanding::Older},
+        // the same numbers written otherwise: no higher version, so not offered
+        {"3.11.012", UpdateStanding::Older},
+        {"3.11.12.0", UpdateStanding::Older},
+        // not a version: never offered
+        {"3.11.12\t", UpdateStanding::Older},
+        {"v3.12.1", UpdateStanding::Older},
+        {"3.12.", UpdateStanding::Older},
+        {".3.12", UpdateStanding::Older},
+        {"3..12", UpdateStanding::Older},
+        {"3.12 1", UpdateStanding::Older},
+        {"３.１２.１", UpdateStanding::Older},  // full-width digits
+        {"新版本", UpdateStanding::Older},
+        {"", UpdateStanding::Offline},
         {"  \u3000 ", UpdateStanding::Offline},
     };
     for (const auto& c : cases) EXPECT_EQ(CompareWithOnline("3.11.12", c.online), c.standing) << c.online;
+    // An installed version that is not one is never behind anything.
+    EXPECT_EQ(CompareWithOnline("dev", "3.12.1"), UpdateStanding::Older);
 }
 
 }  // namespace

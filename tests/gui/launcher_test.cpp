@@ -115,6 +115,19 @@ TEST_F(LauncherTest, SameVersionShowsTheMainWindowOnce) {
     EXPECT_TRUE(host.exitCodes.empty());
 }
 
+// An older release online is no update: the start goes on as for the same version.
+TEST_F(LauncherTest, AnOlderVersionOnlineIsNotOffered) {
+    SetPage(UpdatePage("3.10.1"));
+    StartAndLoad();
+    Ticks(100);
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0].text, "软件已是最新版本");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Launcher().isVisible());
+    EXPECT_TRUE(host.exitCodes.empty());
+}
+
 TEST_F(LauncherTest, NoNetworkReportsTwiceAndShowsTheMainWindow) {
     SetPage(UpdatePage("3.11.12"));
     NoConnection();
@@ -200,7 +213,7 @@ TEST_F(LauncherTest, NewVersionDeclinedEndsTheProgram) {
 }
 
 TEST_F(LauncherTest, NewVersionAcceptedLeadsToTheChoiceWindowWhichEndsTheProgram) {
-    SetPage(UpdatePage("3.11.11"));  // an older version online is offered as well
+    SetPage(UpdatePage("3.12.1"));
     host.messageAnswers = {Answer::Yes};
     StartAndLoad();
     QString shownLink;
@@ -208,7 +221,7 @@ TEST_F(LauncherTest, NewVersionAcceptedLeadsToTheChoiceWindowWhichEndsTheProgram
     OnNextModal([&](QWidget* modal) {
         EXPECT_EQ(modal->objectName(), "UpdateChoiceWindow");
         EXPECT_EQ(modal->windowTitle(), "请选择更新方式");
-        EXPECT_EQ(modal->size(), QSize(349, 168));
+        EXPECT_EQ(modal->size(), QSize(349, 196));  // with the warning: the tests' build trusts no key
         shownLink = modal->findChild<QLineEdit*>("编辑框1")->text();
         launcherBehind = Launcher().isVisible();
         EXPECT_TRUE(host.exitCodes.empty());

@@ -84,6 +84,33 @@ TEST_F(ManualUpdateTest, NewVersionEitherAnswerOpensTheChoiceWindow) {
     }
 }
 
+// An older release online is no update: it is never offered, whatever the page says of it.
+TEST_F(ManualUpdateTest, AnOlderVersionOnlineIsNotOffered) {
+    // A choice window opened all the same is recorded and closed, so that the check ends.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(10);
+    for (const char* online : {"3.10.1", "3.11.11", "3.9.99"}) {
+        SCOPED_TRACE(online);
+        SetPage(UpdatePage(online));
+        host.notices.clear();
+        Window().ManualUpdateCheck();
+        WaitForReads();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+        ASSERT_EQ(host.notices.size(), 1u);
+        EXPECT_EQ(host.notices[0].text, "已是最新版本，软件一般周五 五点后更新，到时再来看看吧");
+        EXPECT_TRUE(host.exitCodes.empty());
+        Window().UpdateUnlockTick();
+    }
+}
+
 TEST_F(ManualUpdateTest, UnreadPageReportsTheNetworkInsteadOfAnEmptyVersion) {
     SetPage("");
     Window().ManualUpdateCheck();

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/config/endpoints.h"
 #include "gui/host/app_state.h"
 #include "gui/update/update_choice_window.h"
 #include "scripted_host.h"
+#include "support/signing_key.h"
 
 namespace lanyue::test {
 namespace {
@@ -62,6 +65,47 @@ TEST_F(UpdateChoiceTest, EveryWayOfClosingEndsTheProgram) {
         QApplication::sendEvent(&window, &escape);
     }
     EXPECT_EQ(host.exitCodes, (std::vector<int>{0, 0}));
+}
+
+// Where the user decides, a build that cannot verify the update says so; the three ways stay open.
+TEST_F(UpdateChoiceTest, SaysWhenTheUpdateCannotBeVerified) {
+    const SigningKey publisher;
+    struct Case {
+        const char* what;
+        std::string key;
+        QString warning;  // empty: no warning shown
+    };
+    const Case cases[] = {
+        {"no key", "", "此版本未配置更新签名公钥，无法验证更新来源"},
+        {"a key that is no base64", "not-a-key", "更新签名公钥配置有误，无法验证更新"},
+        {"a key of 31 bytes", Base64(std::string(31, 'k')), "更新签名公钥配置有误，无法验证更新"},
+        {"a valid key", publisher.PublicKeyBase64(), ""},
+    };
+    const Endpoints saved = ActiveEndpoints();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Endpoints endpoints = saved;
+        endpoints.updatePublicKey = c.key;
+        SetActiveEndpoints(endpoints);
+        UpdateChoiceWindow window(host, state, nullptr);
+        window.show();
+        auto* warning = window.findChild<QLabel*>("标签2");
+        if (c.warning.isEmpty()) {
+            EXPECT_EQ(warning, nullptr);
+            EXPECT_EQ(window.height(), 168);
+        } else {
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(warning->text(), c.warning);
+            EXPECT_TRUE(warning->isVisible());
+            // the whole text is inside the window, below the buttons
+            EXPECT_LE(warning->geometry().bottom(), window.height());
+            EXPECT_GE(warning->geometry().top(),
+                      window.findChild<QPushButton*>("按钮1")->geometry().bottom());
+        }
+        for (const char* button : {"按钮1", "按钮2", "按钮3"})
+            EXPECT_TRUE(window.findChild<QPushButton*>(button)->isEnabled()) << button;
+    }
+    SetActiveEndpoints(saved);
 }
 
 }  // namespace

@@ -45,15 +45,18 @@ class UpdateDownloadWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (size_t i = 0; i < kReleaseSize; ++i) release.push_back(static_cast<char>((i * 40503u) >> 7));
-        // share 33 holds the whole release, share 34 a release whose server cuts the body
+        // share 33 holds the whole release, share 34 a release whose server cuts the body, share 35
+        // a file of 256 MiB and a byte
         server.http.Get("/share/link", [](const httplib::Request& req, httplib::Response& res) {
             const std::string share = req.get_param_value("shareid");
-            res.set_content("<script>yunData.fsId=\"" + std::string(share == "33" ? "11" : "12") +
+            const std::string file = share == "33" ? "11" : share == "35" ? "13" : "12";
+            res.set_content("<script>yunData.fsId=\"" + file +
                                 "\";yunData.share_uk=\"22\";yunData.share_id=\"" + share + "\";</script>",
                             "text/html; charset=utf-8");
         });
         server.http.Get("/share/download", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string file = req.get_param_value("fid_list") == "[11]" ? "whole" : "cut";
+            const std::string id = req.get_param_value("fid_list");
+            const std::string file = id == "[11]" ? "whole" : id == "[13]" ? "huge" : "cut";
             res.set_content(R"({"errno":0,"dlink":"http:\/\/127.0.0.1:)" + std::to_string(server.Port()) +
                                 R"(\/release\/)" + file + R"("})",
                             "application/json");
@@ -66,6 +69,13 @@ protected:
         server.http.Get("/release/cut", [this](const httplib::Request&, httplib::Response& res) {
             if (cutAnswers++ == 0) return Serve(res, kCutAt);
             res.status = 404;
+        });
+        server.http.Get("/release/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(size_t{256} * 1024 * 1024 + 1, "application/octet-stream",
+                                     [](size_t, size_t length, httplib::DataSink& sink) {
+                                         const std::string piece(std::min<size_t>(length, 16384), 'h');
+                                         return sink.write(piece.data(), piece.size());
+                                     });
         });
         server.http.set_keep_alive_timeout(1);
         server.Start();
@@ -105,7 +115,9 @@ protected:
                                      return sink.write(release.data() + offset, n);
                                  });
     }
+    // The update page offers version 3.12.1 with this link, checksum and signature.
     void Publish(const std::string& shareId, const std::string& checksum, const std::string& signature = {}) {
+        state.infoPage.onlineVersion = "3.12.1";
         state.infoPage.permanentLink = server.Url("/share/link?shareid=" + shareId + "&uk=22");
         state.infoPage.checksum = checksum;
         state.infoPage.signature = signature;
@@ -248,6 +260,7 @@ TEST_F(UpdateDownloadWindowTest, AnUnfinishedOrForeignFileIsRefused) {
     const Case cases[] = {
         {"cut transfer", "34", "", "更新未完成"},
         {"wrong checksum", "33", Sha256Hex("another program"), "校验失败"},
+        {"longer than any update", "35", "", "更新文件过大"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,9 +301,11 @@ TEST_F(UpdateDownloadWindowTest, WithATrustedKeyOnlyASignedReleaseIsStarted) {
     };
     const Case cases[] = {
         {"no signature on the page", "", false},
-        {"a stranger's signature", stranger.SignBase64(release), false},
+        {"a stranger's signature", stranger.SignRelease("3.12.1", release), false},
         {"garbled signature", "!!", false},
-        {"the publisher's signature", publisher.SignBase64(release), true},
+        {"a signature of the bare file", publisher.SignBase64(release), false},
+        {"the publisher's signature for another version", publisher.SignRelease("3.11.13", release), false},
+        {"the publisher's signature", publisher.SignRelease("3.12.1", release), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

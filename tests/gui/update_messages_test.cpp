@@ -31,26 +31,29 @@ TEST(UpdateMessages, EmptyLinesKeepTheirNumbers) {
                       "\r\n4：\r\n5：\r\n6：\r\n7：\r\n8：\r\n9：\r\n10："));
 }
 
-TEST(UpdateMessages, VersionsCompareAsTrimmedTexts) {
+// The windows' standing is CompareWithOnline's on the label texts: the same trimmed text is up to
+// date, only a higher version is offered.
+TEST(UpdateMessages, VersionsCompareAsTrimmedTextsAndNumbers) {
     const struct {
         const char* online;
-        bool same;
+        UpdateStanding standing;
     } cases[] = {
-        {"3.11.12", true},
-        {"3.11.12 ", true},
-        {"  3.11.12", true},
-        {"\u30003.11.12\u3000", true},  // full-width blanks
-        {"3.11.12\t", false},           // tabs stay
-        {"3.11.12\r\n", false},
-        {"3.11.11", false},  // an older version online still counts as new
-        {"3.11.012", false},
-        {"3.11", false},
-        {"", false},
+        {"3.11.12", UpdateStanding::UpToDate},
+        {"3.11.12 ", UpdateStanding::UpToDate},
+        {"  3.11.12", UpdateStanding::UpToDate},
+        {"\u30003.11.12\u3000", UpdateStanding::UpToDate},  // full-width blanks
+        {"3.12.1", UpdateStanding::Newer},
+        {"3.11.13", UpdateStanding::Newer},
+        {"3.11.12\t", UpdateStanding::Older},  // tabs stay, and make no version
+        {"3.11.12\r\n", UpdateStanding::Older},
+        {"3.11.11", UpdateStanding::Older},  // an older version online is never offered
+        {"3.11.012", UpdateStanding::Older},
+        {"3.11", UpdateStanding::Older},
+        {"", UpdateStanding::Offline},
+        {" \u3000 ", UpdateStanding::Offline},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StandingOf("3.11.12", QString::fromUtf8(c.online)) == UpdateStanding::UpToDate, c.same)
-            << c.online;
-    EXPECT_EQ(StandingOf("3.11.12", QString::fromUtf8(" \u3000 ")), UpdateStanding::Offline);
+        EXPECT_EQ(StandingOf("3.11.12", QString::fromUtf8(c.online)), c.standing) << c.online;
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ std::string SigningKey::SignBase64(const std::string& bytes) const {
     return Base64(signature);
 }
 
+std::string SigningKey::SignRelease(const std::string& version, const std::string& release) const {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(release.data(), release.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("libcrypto made no SHA-256");
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 15];
+    }
+    return SignBase64(version + "\n" + hex);
+}
+
 std::string SigningKey::PrivatePem() const {
     BIO* memory = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(memory, key_, nullptr, nullptr, 0, nullptr, nullptr);

@@ -95,10 +95,11 @@ Endpoints ReadEndpointsFile(const std::string& path, Endpoints base) {
         std::string value = TrimBlanks(line.substr(eq + 1));
         bool known = false;
         for (const Key& k : kKeys) {
-            if (key == k.name) {
-                base.*(k.field) = value;
-                known = true;
-            }
+            if (key != k.name) continue;
+            known = true;
+            // A blank key never switches off the one the program trusts (the build's).
+            if (k.field == &Endpoints::updatePublicKey && value.empty()) continue;
+            base.*(k.field) = value;
         }
         if (!known) throw EndpointsError(path + ":" + std::to_string(number) + ": unknown key '" + key + "'");
     }

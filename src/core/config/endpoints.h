@@ -75,7 +75,8 @@ struct Endpoints {
     // "tcp:HOST:PORT" for fastboot mode, "HOST:PORT" for adb mode (connected with adb connect).
     std::string flashNetworkPhones;  // flash_network_phones
     // The key updates must be signed with (base64 of the raw 32-byte Ed25519 public key); empty:
-    // updates are checked for completeness and checksum only. Defaults to the build's key.
+    // updates are checked for completeness and checksum only, and the user is warned where an
+    // update is offered. Defaults to the build's key; a blank value in the file keeps it.
     std::string updatePublicKey = kBuildUpdatePublicKey;  // update_public_key
 };
 

@@ -22,6 +22,7 @@ struct EngineEvent {
     bool complete = false;  // Ended: every announced byte is written and flushed
     std::string error;      // Ended without completion: a one-line reason (UTF-8)
     bool fileBusy = false;  // Ended: refused at the start, another task is downloading the same file
+    bool tooLarge = false;  // Ended: the file is longer than the task's maxBytes; nothing of it is kept
 };
 
 struct DownloadTask {
@@ -36,6 +37,9 @@ struct DownloadTask {
     // after this many new bytes, whichever comes first: a crash or a kill loses at most that much.
     int32_t checkpointMs = 3000;
     int64_t checkpointBytes = 32 << 20;
+    // The longest file the task may write; 0: any. A longer announced length ends the task before
+    // a byte is written, and an answer without one ends it as soon as it runs past the limit.
+    int64_t maxBytes = 0;
 };
 
 // Opaque bytes a stop hands back for a later resume (the control file is on disk too).

@@ -14,6 +14,10 @@ constexpr int kMaxRestarts = 3;  // times a download may start over because the 
 constexpr int kMaxConnections = 64;
 constexpr int64_t kProbeBytes = kMinRangeBytes;
 
+std::string TooLargeReason(int64_t maxBytes) {
+    return "the file is longer than the " + std::to_string(maxBytes) + " bytes allowed";
+}
+
 // Failures that another attempt cannot mend.
 bool Hopeless(CURLcode code) {
     switch (code) {
@@ -82,6 +86,10 @@ void EngineTask::Start() {
     }
     const auto gaps = RangesMissing(resume_->completed, resume_->length);
     done_ = resume_->length - TotalSize(gaps);
+    if (!Allows(resume_->length)) {
+        FailTooLarge();
+        return;
+    }
     if (gaps.empty()) {
         // Every byte was already on disk when it stopped.
         identity_ = *resume_;
@@ -178,6 +186,11 @@ AnswerVerdict EngineTask::CheckHead(Connection& c) {
 AnswerVerdict EngineTask::SetUpFile(int64_t length, Connection& c) {
     identity_.url = options_.url;
     identity_.length = length;
+    if (!Allows(length)) {
+        tooLarge_ = true;
+        c.reason = TooLargeReason(options_.maxBytes);
+        return AnswerVerdict::Fatal;
+    }
     std::string error;
     if (length >= 0 && !file_.Reserve(length, error)) {
         c.reason = error;
@@ -208,12 +221,18 @@ AnswerVerdict EngineTask::SetUpFile(int64_t length, Connection& c) {
 }
 
 bool EngineTask::Store(const char* data, size_t size, int64_t offset, Connection& c) {
+    const auto n = static_cast<int64_t>(size);
+    // Only an answer without announced length can get here past the limit.
+    if (!Allows(offset + n)) {
+        tooLarge_ = true;
+        c.reason = TooLargeReason(options_.maxBytes);
+        return false;
+    }
     std::string error;
     if (!file_.WriteAt(data, size, offset, error)) {
         c.reason = error;
         return false;
     }
-    const auto n = static_cast<int64_t>(size);
     uncheckedBytes_ += n;
     done_.fetch_add(n, std::memory_order_relaxed);
     speedBytes_.fetch_add(n, std::memory_order_relaxed);
@@ -417,7 +436,7 @@ void EngineTask::Fail(std::string reason) {
     const int64_t kept = TotalSize(control.completed);
     CancelAll();
     pending_.clear();
-    if (control.acceptsRanges && kept > 0) {
+    if (control.acceptsRanges && kept > 0 && !tooLarge_) {
         // What arrived stays for a later resume.
         KeepForResume(control);
     } else {
@@ -429,7 +448,12 @@ void EngineTask::Fail(std::string reason) {
     if (reason.empty()) reason = "the download failed";
     Log(LogLevel::Warn, "download " + LoggableAddress(options_.url) + " ended without the whole file (" +
                             std::to_string(kept) + " bytes kept): " + reason);
-    Emit(CallbackKind::Ended, kept, false, reason);
+    Emit(CallbackKind::Ended, tooLarge_ ? 0 : kept, false, reason, false, tooLarge_);
+}
+
+void EngineTask::FailTooLarge() {
+    tooLarge_ = true;
+    Fail(TooLargeReason(options_.maxBytes));
 }
 
 void EngineTask::RefuseBusyFile() {
@@ -502,8 +526,8 @@ void EngineTask::CancelAll() {
 }
 
 void EngineTask::Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error,
-                      bool fileBusy) {
-    events_.push_back(EngineEvent{kind, value, complete, error, fileBusy});
+                      bool fileBusy, bool tooLarge) {
+    events_.push_back(EngineEvent{kind, value, complete, error, fileBusy, tooLarge});
 }
 
 void EngineTask::FireEvents() {

@@ -66,6 +66,11 @@ private:
     void Finish();
     void Fail(std::string reason);
     void RefuseBusyFile();
+    // Ends the task because the file is longer than options_.maxBytes; keeps nothing of it.
+    void FailTooLarge();
+    [[nodiscard]] bool Allows(int64_t length) const {
+        return options_.maxBytes <= 0 || length <= options_.maxBytes;
+    }
     void KeepForResume(
         const ControlData& control);  // by value: reasons often live in a connection it destroys
     void Remove(Connection& c);
@@ -73,7 +78,7 @@ private:
     [[nodiscard]] ControlData BuildControl() const;
     [[nodiscard]] std::string IfRangeValue() const;
     void Emit(CallbackKind kind, int64_t value, bool complete, const std::string& error,
-              bool fileBusy = false);
+              bool fileBusy = false, bool tooLarge = false);
     void FireEvents();
 
     CURLM* multi_;
@@ -93,6 +98,7 @@ private:
     int64_t uncheckedBytes_ = 0;  // written since the last checkpoint
     EngineClock::time_point lastCheckpoint_{};
     std::string lastError_;
+    bool tooLarge_ = false;  // the file runs past options_.maxBytes
     std::vector<EngineEvent> events_;
 
     std::atomic<int64_t> done_{0};

@@ -1,10 +1,6 @@
 #include "core/update/release_signature.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -15,43 +11,6 @@ namespace {
 
 constexpr size_t kKeyBytes = 32;
 constexpr size_t kSignatureBytes = 64;
-
-// The file's bytes for as long as the object lives: Ed25519 signs the whole message at once.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
-        size_ = static_cast<size_t>(info.st_size);
-        ok_ = true;
-        if (size_ == 0) return;
-        void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-        if (at == MAP_FAILED) {
-            ok_ = false;
-            return;
-        }
-        data_ = static_cast<const unsigned char*>(at);
-    }
-    ~MappedFile() {
-        if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    [[nodiscard]] bool Ok() const { return ok_; }
-    [[nodiscard]] const unsigned char* Data() const {
-        return data_ ? data_ : reinterpret_cast<const unsigned char*>("");
-    }
-    [[nodiscard]] size_t Size() const { return size_; }
-
-private:
-    int fd_ = -1;
-    const unsigned char* data_ = nullptr;
-    size_t size_ = 0;
-    bool ok_ = false;
-};
 
 }  // namespace
 
@@ -78,8 +37,21 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     return bytes;
 }
 
-bool FileSignatureValid(const std::string& path, std::string_view signatureBase64,
-                        std::string_view publicKeyBase64) {
+TrustedKeyState TrustedKeyStateOf(std::string_view publicKeyBase64) {
+    if (TrimBlanks(std::string(publicKeyBase64)).empty()) return TrustedKeyState::None;
+    const auto key = DecodeBase64(publicKeyBase64);
+    return key && key->size() == kKeyBytes ? TrustedKeyState::Valid : TrustedKeyState::Broken;
+}
+
+std::string SignedReleaseMessage(std::string_view versionUtf8, std::string_view sha256Hex) {
+    std::string message(versionUtf8);
+    message += '\n';
+    message += sha256Hex;
+    return message;
+}
+
+bool ReleaseSignatureValid(std::string_view versionUtf8, std::string_view sha256Hex,
+                           std::string_view signatureBase64, std::string_view publicKeyBase64) {
     const auto key = DecodeBase64(publicKeyBase64);
     const auto signature = DecodeBase64(signatureBase64);
     if (!key || key->size() != kKeyBytes || !signature || signature->size() != kSignatureBytes) return false;
@@ -89,13 +61,13 @@ bool FileSignatureValid(const std::string& path, std::string_view signatureBase6
                                     reinterpret_cast<const unsigned char*>(key->data()), key->size()),
         &EVP_PKEY_free);
     if (!publicKey) return false;
-    const MappedFile file(path);
-    if (!file.Ok()) return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
         return false;
+    const std::string message = SignedReleaseMessage(versionUtf8, sha256Hex);
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()),
-                            signature->size(), file.Data(), file.Size()) == 1;
+                            signature->size(), reinterpret_cast<const unsigned char*>(message.data()),
+                            message.size()) == 1;
 }
 
 }  // namespace lanyue

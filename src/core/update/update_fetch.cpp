@@ -11,6 +11,9 @@
 #include "core/download/control_file.h"
 #include "core/download/partial_download.h"
 #include "core/log/log.h"
+#include "core/text/gbk.h"
+#include "core/update/info_page.h"
+#include "core/update/release_signature.h"
 
 namespace lanyue {
 namespace {
@@ -40,6 +43,11 @@ std::string RefusalDetail(UpdateFileVerdict verdict) {
             return "下载的文件与更新网页公布的校验码不符，已删除。";
         case UpdateFileVerdict::SignatureInvalid:
             return "下载的文件没有可信的签名，已删除。";
+        case UpdateFileVerdict::KeyMisconfigured:
+            return "公钥应是 32 字节 Ed25519 公钥的 base64（update_public_key 或编译时的 "
+                   "LANYUE_UPDATE_PUBLIC_KEY），没有下载新版本。";
+        case UpdateFileVerdict::TooLarge:
+            return "新版本的文件超过了允许的大小，已停止下载并删除下载的部分。";
         default:
             return "新版本没有下载完整，已删除下载的部分。";
     }
@@ -62,7 +70,15 @@ UpdateFetchResult Finish(const UpdateFetchRequest& request, const DownloadOutcom
     if (!outcome.complete) {
         Log(LogLevel::Warn, "update download ended incomplete: " + outcome.error);
         DiscardUpdateDownload(request.target);
-        return Refused(UpdateFileVerdict::Incomplete, RefusalDetail(UpdateFileVerdict::Incomplete));
+        const auto verdict = outcome.tooLarge ? UpdateFileVerdict::TooLarge : UpdateFileVerdict::Incomplete;
+        return Refused(verdict, RefusalDetail(verdict));
+    }
+    // However the download was run, nothing longer than the bound takes the program's name.
+    std::error_code ec;
+    const auto size = fs::file_size(work, ec);
+    if (!ec && request.maxBytes > 0 && size > static_cast<uintmax_t>(request.maxBytes)) {
+        DiscardUpdateDownload(request.target);
+        return Refused(UpdateFileVerdict::TooLarge, RefusalDetail(UpdateFileVerdict::TooLarge));
     }
     const UpdateFileVerdict verdict = VerifyUpdateFile(work, true, outcome.announcedSize, request.release);
     if (verdict != UpdateFileVerdict::Verified) {
@@ -85,6 +101,10 @@ UpdateFetchResult Finish(const UpdateFetchRequest& request, const DownloadOutcom
 
 }  // namespace
 
+UpdateRelease UpdateReleaseOf(const InfoPage& page, const std::string& publicKey) {
+    return {page.checksum, page.signature, publicKey, Gb18030ToUtf8(page.onlineVersion)};
+}
+
 std::string UpdateWorkFile(const std::string& target) {
     const fs::path path(target);
     return (path.parent_path() / ("." + path.filename().string() + ".download")).string();
@@ -97,6 +117,11 @@ void DiscardUpdateDownload(const std::string& target) {
 
 void FetchUpdate(const UpdateFetchRequest& request, const DownloadStarter& start,
                  std::function<void(const UpdateFetchResult&)> done) {
+    if (TrustedKeyStateOf(request.release.publicKey) == TrustedKeyState::Broken) {
+        done(
+            Refused(UpdateFileVerdict::KeyMisconfigured, RefusalDetail(UpdateFileVerdict::KeyMisconfigured)));
+        return;
+    }
     if (request.url.empty()) {
         done(Refused(UpdateFileVerdict::Incomplete, "没有取得新版本的下载地址。"));
         return;
@@ -105,7 +130,7 @@ void FetchUpdate(const UpdateFetchRequest& request, const DownloadStarter& start
         done(Refused(UpdateFileVerdict::Incomplete, "保存位置已有同名文件，没有覆盖它。"));
         return;
     }
-    start(request.url, UpdateWorkFile(request.target),
+    start(request.url, UpdateWorkFile(request.target), request.maxBytes,
           [request, done = std::move(done)](const DownloadOutcome& outcome) {
               done(Finish(request, outcome));
           });

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "core/update/release_signature.h"
 #include "core/update/sha256.h"
@@ -23,19 +24,25 @@ std::string LowerHexDigest(const std::string& text) {
 
 UpdateFileVerdict VerifyUpdateFile(const std::string& path, bool engineComplete, int64_t announcedSize,
                                    const UpdateRelease& release) {
+    const TrustedKeyState key = TrustedKeyStateOf(release.publicKey);
+    if (key == TrustedKeyState::Broken) return UpdateFileVerdict::KeyMisconfigured;
     if (!engineComplete) return UpdateFileVerdict::Incomplete;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return UpdateFileVerdict::Incomplete;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || (announcedSize > 0 && size != static_cast<uintmax_t>(announcedSize)))
         return UpdateFileVerdict::Incomplete;
+    std::optional<std::string> digest;
+    if (!release.checksum.empty() || key == TrustedKeyState::Valid) {
+        digest = FileSha256Hex(path);
+        if (!digest) return UpdateFileVerdict::Incomplete;
+    }
     if (!release.checksum.empty()) {
         const std::string expected = LowerHexDigest(release.checksum);
-        const auto actual = FileSha256Hex(path);
-        if (!actual) return UpdateFileVerdict::Incomplete;
-        if (expected.empty() || *actual != expected) return UpdateFileVerdict::ChecksumMismatch;
+        if (expected.empty() || *digest != expected) return UpdateFileVerdict::ChecksumMismatch;
     }
-    if (!release.publicKey.empty() && !FileSignatureValid(path, release.signature, release.publicKey))
+    if (key == TrustedKeyState::Valid &&
+        !ReleaseSignatureValid(release.version, *digest, release.signature, release.publicKey))
         return UpdateFileVerdict::SignatureInvalid;
     return UpdateFileVerdict::Verified;
 }
@@ -50,6 +57,22 @@ std::string UpdateFileVerdictText(UpdateFileVerdict verdict) {
             return kChecksumFailedText;
         case UpdateFileVerdict::SignatureInvalid:
             return kSignatureInvalidText;
+        case UpdateFileVerdict::KeyMisconfigured:
+            return kKeyMisconfiguredText;
+        case UpdateFileVerdict::TooLarge:
+            return kUpdateTooLargeText;
+    }
+    return {};
+}
+
+std::string UpdateKeyWarning(const std::string& publicKey) {
+    switch (TrustedKeyStateOf(publicKey)) {
+        case TrustedKeyState::None:
+            return kNoUpdateKeyText;
+        case TrustedKeyState::Broken:
+            return kKeyMisconfiguredText;
+        case TrustedKeyState::Valid:
+            break;
     }
     return {};
 }

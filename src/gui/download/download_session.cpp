@@ -50,6 +50,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath, bool fr
     task_.url = url.toStdString();
     task_.savePath = savePath.toStdString();
     task_.connections = design_.connections;
+    task_.maxBytes = maxBytes_;
     link_->ResetTotalSize();
     engineComplete_ = false;
     resumeState_ = ResumeState{};  // empty: the engine reads the control file beside the partial file
@@ -63,6 +64,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath, bool fr
 void DownloadSession::SubmitTask(bool resume) {
     ++generation_;
     endedDone_ = -1;
+    endedTooLarge_ = false;
     task_.callback = link_->CallbackFor(generation_);
     phase_ = Phase::Downloading;
     if (resume) {
@@ -180,6 +182,7 @@ void DownloadSession::Complete() {
 void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
     if (generation != generation_) return;
     endedDone_ = event.value;
+    endedTooLarge_ = event.tooLarge;
     if (event.complete) {
         engineComplete_ = true;
         if (phase_ != Phase::Downloading) return;

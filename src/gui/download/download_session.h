@@ -53,6 +53,8 @@ public:
     // A fresh task for the file at `url`; a task still attached ends first, its partial file stays.
     // `fromDisk` continues the partial download left at `savePath` (by an earlier run) instead.
     void Start(const QString& url, const QString& savePath, bool fromDisk = false);
+    // The longest file the tasks started from now on may write (the engine's maxBytes); 0: any.
+    void LimitSize(int64_t maxBytes) { maxBytes_ = maxBytes; }
     // The engine is asked for its resume state right before each stop and each resume.
     void Pause();
     void Resume();
@@ -69,6 +71,8 @@ public:
     [[nodiscard]] const SessionDesign& Design() const { return design_; }
     // The length the engine announced for the current task; 0 before any report.
     [[nodiscard]] int64_t AnnouncedSize() const;
+    // The last task ended because its file ran past the LimitSize bound.
+    [[nodiscard]] bool EndedTooLarge() const { return endedTooLarge_; }
 
     // Timer handlers: 时钟1, 时钟2, 时钟5, 时钟6.
     void ShowProgressRow();
@@ -111,6 +115,8 @@ private:
     int generation_ = 0;
     bool engineComplete_ = false;
     int64_t endedDone_ = -1;  // the bytes the engine kept when the task ended; -1 while it runs
+    int64_t maxBytes_ = 0;
+    bool endedTooLarge_ = false;
     Phase phase_ = Phase::Choosing;
 
     QTimer* rowTimer_;

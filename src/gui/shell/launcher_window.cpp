@@ -107,7 +107,8 @@ void LauncherWindow::CompareVersions() {
     // design caption until then)
     const QString online = main_.GetState().OnlineVersion();
     const UpdateStanding standing = StandingOf(main_.LocalVersion(), online);
-    if (standing == UpdateStanding::UpToDate) {
+    // An older version online is never offered: the program is as new as the page's.
+    if (standing == UpdateStanding::UpToDate || standing == UpdateStanding::Older) {
         close();
         host_.SlideNotice(UpdateText::kUpToDate, 1000, SlideClose::Fade);
         main_.ShowUpToDateLabel();

@@ -186,7 +186,8 @@ void MainWindow::CompareAfterManualCheck() {
     ShowRefreshedInfo();
     const QString online = state_.OnlineVersion();
     const UpdateStanding standing = StandingOf(LocalVersion(), online);
-    if (standing == UpdateStanding::UpToDate) {
+    // An older version online is never offered: the program is as new as the page's.
+    if (standing == UpdateStanding::UpToDate || standing == UpdateStanding::Older) {
         host_.SlideNotice(UpdateText::kComeBackLater, 3000, SlideClose::Fade);
         return;
     }

@@ -2,9 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/config/endpoints.h"
+#include "core/update/update_file_check.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
 #include "gui/update/update_download_window.h"
@@ -20,7 +23,10 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
       copyUnlockTimer_(AddFormTimer(this, "时钟1", 0)) {
     setObjectName("UpdateChoiceWindow");
     setWindowTitle("请选择更新方式");
-    setFixedSize(349, 168);
+    // Where the user decides: a build that cannot tell the publisher's release from another says
+    // so here. The choice stays the user's.
+    const QString keyWarning = QString::fromStdString(UpdateKeyWarning(ActiveEndpoints().updatePublicKey));
+    setFixedSize(349, keyWarning.isEmpty() ? 168 : 196);
     using K = ControlKind;
     const FormRow controls[] = {
         {"标签1", K::Label, {10, 16, 329, 20}, "温馨提示：如果软件无法自动更新，请选择下载网页更新方式"},
@@ -30,6 +36,14 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
         {"按钮3", K::Button, {248, 100, 91, 36}, "复制下载地址"},
     };
     const FormControls form = BuildForm(this, controls);
+    if (!keyWarning.isEmpty()) {
+        auto* warning =
+            static_cast<QLabel*>(AddControl(this, {"标签2", K::Label, {10, 146, 329, 40}, keyWarning}));
+        warning->setWordWrap(true);
+        QPalette palette = warning->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        warning->setPalette(palette);
+    }
     form.Get<QLineEdit>("编辑框1")->setReadOnly(true);
     for (const char* name : {"按钮1", "按钮2", "按钮3"}) form.Get<QPushButton>(name)->setAutoDefault(false);
     openPageButton_ = form.Get<QPushButton>("按钮2");

@@ -67,7 +67,7 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       host_(host),
       state_(state),
-      release_{state.infoPage.checksum, state.infoPage.signature, ActiveEndpoints().updatePublicKey},
+      release_(UpdateReleaseOf(state.infoPage, ActiveEndpoints().updatePublicKey)),
       session_(new DownloadSession(state.engines, "UpdateDownloadWindow", UpdateDesign(), this)),
       firstWaitTimer_(AddFormTimer(this, "时钟3", 0)),
       startTimer_(AddFormTimer(this, "时钟7", 0)),
@@ -194,9 +194,10 @@ void UpdateDownloadWindow::StartDownload(const std::string& resolvedAddress) {
     request.release = release_;
     // The "1.exe" name is taken without a test, as the save dialog's answer is.
     request.replaceExisting = true;
-    const auto start = [this](const std::string& url, const std::string& path,
+    const auto start = [this](const std::string& url, const std::string& path, int64_t maxBytes,
                               std::function<void(const DownloadOutcome&)> ended) {
         downloadEnded_ = std::move(ended);
+        session_->LimitSize(maxBytes);
         session_->Start(ToQString(url), QString::fromStdString(path));
     };
     FetchUpdate(request, start, [this](const UpdateFetchResult& result) { Fetched(result); });
@@ -208,6 +209,7 @@ void UpdateDownloadWindow::EngineEnded(bool complete, const QString& reason) {
     outcome.complete = complete;
     outcome.announcedSize = session_->AnnouncedSize();
     outcome.error = reason.toStdString();
+    outcome.tooLarge = session_->EndedTooLarge();
     auto ended = std::move(downloadEnded_);
     downloadEnded_ = nullptr;
     ended(outcome);
