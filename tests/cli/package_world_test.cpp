@@ -74,16 +74,18 @@ TEST_F(PackageWorldTest, SizesAndTheDigestCheckOfTheDemoPackages) {
             ++n;
         return n;
     };
-    EXPECT_EQ(count("Size\": " + std::to_string(48 * 1024 * 1024)), 7u) << sizes.out;
+    EXPECT_EQ(count("Size\": " + std::to_string(48 * 1024 * 1024)), 6u) << sizes.out;
     const auto realSize = [](const char* name) {
         return std::to_string(std::filesystem::file_size(kWorld / "bigota" / "3.11.22" / name));
     };
     EXPECT_EQ(count("Size\": " + realSize("miui_MI2_3.11.22_4784647ecf_4.1.zip")), 1u) << sizes.out;
+    EXPECT_EQ(count("Size\": " + realSize("miui_MI2_3.11.22_4.1.exe")), 1u) << sizes.out;
 
     const std::string pass = base_ + "/bigota/3.11.22/miui_MI2_3.11.22_4784647ecf_4.1.zip";
     const std::string fastboot = base_ + "/bigota/3.11.22/aries_images_3.11.22_4.1_612c4933cd.tgz";
-    // The list pages name line-flash packages by ".exe"; the fastboot package is served beside
-    // them for the flash window's own choice from disk.
+    // The list pages name line-flash packages by ".exe" (3.11.22's is a real self-extracting
+    // program carrying the fastboot package); the .tgz is served beside it for the flash
+    // window's own choice from disk.
     const std::string fail = base_ + "/bigota/3.11.15/miui_MI2_3.11.15_475bc4af51_4.1.zip";
     EXPECT_NE(sizes.out.find(pass), std::string::npos) << sizes.out;
     EXPECT_NE(sizes.out.find(fail), std::string::npos) << sizes.out;
@@ -102,6 +104,14 @@ TEST_F(PackageWorldTest, SizesAndTheDigestCheckOfTheDemoPackages) {
     const auto line = Run({"get", fastboot, "-o", dir_.File("line.tgz")});
     EXPECT_EQ(line.exitCode, 0) << line.err;
     EXPECT_TRUE(line.out.ends_with("MD5校验通过\n")) << line.out;
+    // The line package as the list page names it, saved under the name the download window
+    // offers, is flashed from what it carries: the plan is read from the scripts inside.
+    const auto program = Run({"get", base_ + "/bigota/3.11.22/miui_MI2_3.11.22_4.1.exe", "-o",
+                              dir_.File("MI2_3.11.22_4.1.exe")});
+    EXPECT_EQ(program.exitCode, 0) << program.err;
+    const auto plan = Run({"flash", dir_.File("MI2_3.11.22_4.1.exe"), "--dry-run"});
+    EXPECT_NE(plan.out.find("第 1 步：刷入 boot（images/boot.img）"), std::string::npos) << plan.out << plan.err;
+    EXPECT_NE(plan.out.find("无法校验MD5：文件名中没有MD5"), std::string::npos) << plan.out;
     EXPECT_EQ(bad.exitCode, 4) << bad.err;
     EXPECT_EQ(bad.err, "MD5校验失败，文件可能已损坏，请勿用于刷机\n");
 }

@@ -53,7 +53,8 @@ TEST(PackageName, KindDeviceAndFragment) {
         {"cancro_images_JXECNBH5.0_4.2.tgz", PackageKind::Line, "cancro", std::nullopt},
         {"miui_MI2S_JLB22.0_1234567890_4.1.zip", PackageKind::Card, "MI2S", "1234567890"},
         {"miui_HM2013023_JHACNBL30.0_4.2.zip", PackageKind::Card, "HM2013023", std::nullopt},
-        {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5.exe", PackageKind::Unknown, "", std::nullopt},
+        {"aries_images_JLB22.0_4.1_cn_a1b2c3d4e5.exe", PackageKind::Line, "aries", "a1b2c3d4e5"},
+        {"MI2_3.11.22_4.1.exe", PackageKind::Line, "", std::nullopt},
         // Any zip may be a recovery package (what it holds decides); the offered short name keeps
         // its device field and fragment.
         {"update.zip", PackageKind::Card, "", std::nullopt},
@@ -404,6 +405,60 @@ TEST(PreparePackage, TheOfferedShortNameKeepsItsCheck) {
     std::ofstream(offered, std::ios::binary | std::ios::trunc) << bytes;
     package = PreparePackage(offered);
     EXPECT_EQ(package.verdict.outcome, FlashOutcome::DigestMismatch);
+}
+
+// A line package that arrives as a Windows program: what its archive carries is flashed with every
+// check of a .tgz, and one that carries no fastboot package says what to do instead.
+TEST(PreparePackage, WindowsLinePackages) {
+    test::TempDir dir;
+    const std::string top = "aries_images_JLB22.0_4.1_cn/";
+    std::vector<test::ArchiveItem> folder{{top + "flash_all.bat", "fastboot %* reboot\r\n"}};
+    for (const auto& [name, text] : Scripts()) folder.push_back({top + name, text});
+    for (const auto& [name, bytes] : kImages) folder.push_back({top + "images/" + name, bytes});
+    test::WriteZip(dir.File("folder.zip"), folder);
+    const std::string tgz = test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages);
+    test::Write7z(dir.File("inner.7z"), {{"MiFlash/readme.txt", "x"}, {"MiFlash/" + fs::path(tgz).filename().string(), Slurp(tgz)}});
+    test::WriteZip(dir.File("windows.zip"), {{top + "flash_all.bat", "fastboot %* reboot\r\n"},
+                                              {top + "images/boot.img", "B"}});
+    test::WriteZip(dir.File("unsafe.zip"), {{"../../escaped.sh", "x"}, {top + "flash_all.sh", Scripts().at("flash_all.sh")}});
+    std::ofstream(dir.File("plain.bin"), std::ios::binary) << std::string(5000, 'p');
+    struct Case {
+        const char* what;
+        std::string archive;
+        FlashOutcome outcome;
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {"a zip with the package's folder", dir.File("folder.zip"), FlashOutcome::Done, ""},
+        {"a 7z with a .tgz inside", dir.File("inner.7z"), FlashOutcome::Done, ""},
+        {"Windows scripts only", dir.File("windows.zip"), FlashOutcome::Refused, kWindowsProgramText},
+        {"no archive at all", dir.File("plain.bin"), FlashOutcome::Refused, kWindowsProgramText},
+        {"an entry outside", dir.File("unsafe.zip"), FlashOutcome::Refused, "含有 .."},
+    };
+    for (const auto& c : cases) {
+        test::TempDir work;
+        test::WriteWindowsProgram(work.File("MI2_3.11.22_4.1.exe"), c.archive);
+        const PreparedPackage package = PreparePackage(work.File("MI2_3.11.22_4.1.exe"));
+        EXPECT_EQ(package.verdict.outcome, c.outcome) << c.what << ": " << package.verdict.message;
+        EXPECT_NE(package.verdict.message.find(c.why), std::string::npos) << c.what << ": " << package.verdict.message;
+        EXPECT_EQ(RecognizePackage(work.File("MI2_3.11.22_4.1.exe")) == PackageKind::Line,
+                  c.outcome == FlashOutcome::Done || std::string(c.why) == "含有 ..")
+            << c.what;
+        if (c.outcome == FlashOutcome::Done) {
+            EXPECT_EQ(package.product, "aries") << c.what;
+            EXPECT_EQ(package.plans.size(), 3u) << c.what;
+            EXPECT_EQ(package.digestText, kNoDigestInNameText) << c.what;
+            EXPECT_EQ(Slurp(package.root + "/images/system.img"), kImages.at("system.img")) << c.what;
+        } else {
+            EXPECT_EQ(EntriesIn(work), 1u) << c.what << ": only the program is left";
+        }
+    }
+
+    // The MD5 in the name covers the program itself.
+    test::TempDir work;
+    test::WriteWindowsProgram(work.File("aries_images_JLB22.0_4.1_cn_0123456789.exe"), dir.File("folder.zip"));
+    EXPECT_EQ(PreparePackage(work.File("aries_images_JLB22.0_4.1_cn_0123456789.exe")).verdict.outcome,
+              FlashOutcome::DigestMismatch);
 }
 
 TEST(CardDevices, ThroughTheModelTable) {

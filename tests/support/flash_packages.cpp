@@ -84,6 +84,22 @@ void WriteZip(const std::string& path, const std::vector<ArchiveItem>& items) {
     Write(a, path, items);
 }
 
+void Write7z(const std::string& path, const std::vector<ArchiveItem>& items) {
+    archive* a = archive_write_new();
+    archive_write_set_format_7zip(a);
+    Write(a, path, items);
+}
+
+void WriteWindowsProgram(const std::string& path, const std::string& archive, size_t stubSize) {
+    std::string stub(stubSize, '\0');
+    stub.replace(0, 2, "MZ");
+    for (size_t i = 64; i < stubSize; ++i) stub[i] = static_cast<char>((i * 131) % 251);
+    std::ifstream in(archive, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << stub << bytes.str();
+}
+
 std::string MakerScript(const std::string& product, const std::vector<std::string>& fastbootCommands) {
     std::string text = "fastboot $* getvar product 2>&1 | grep \"^product: *" + product + "\"\n";
     text += "if [ $? -ne 0  ] ; then echo \"Missmatching image and device\"; exit 1; fi\n";

@@ -22,6 +22,11 @@ struct ArchiveItem {
 // Writes a gzip-compressed tar (ustar) or a zip with libarchive.
 void WriteTgz(const std::string& path, const std::vector<ArchiveItem>& items);
 void WriteZip(const std::string& path, const std::vector<ArchiveItem>& items);
+void Write7z(const std::string& path, const std::vector<ArchiveItem>& items);
+
+// A Windows self-extracting program at `path`: a stub of `stubSize` bytes starting "MZ", then the
+// bytes of the archive file `archive` (a 7z is found only past 0x27000 bytes of stub).
+void WriteWindowsProgram(const std::string& path, const std::string& archive, size_t stubSize = 0x28000);
 
 // The maker's script for a product and its steps, one "fastboot $* ..." line each.
 std::string MakerScript(const std::string& product, const std::vector<std::string>& fastbootCommands);
