@@ -2,8 +2,12 @@
 // from disk in the flash tools window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "gui/download/download_complete_window.h"
+#include "gui/flash/open_flash_window.h"
 #include "gui/host/app_state.h"
 #include "gui/tools/flash_tools_window.h"
 #include "scripted_host.h"
@@ -119,6 +124,28 @@ TEST(FlashFromDisk, TheFifthButtonFlashesTheChosenPackage) {
     ASSERT_EQ(flashed.size(), 1u);
     EXPECT_EQ(flashed[0].first, "/home/user/下载/aries_images_JLB22.0_4.1_cn.tgz");
     EXPECT_EQ(flashed[0].second, &tools);
+}
+
+// The 刷机 window opens centred over the window that opened it, not at the screen's corner, and
+// stays on the screen.
+TEST(FlashFromDisk, TheFlashWindowOpensOverItsOpener) {
+    ScriptedHost host;
+    QWidget opener;
+    opener.setGeometry(200, 100, 300, 300);
+    opener.show();
+    QRect placed;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowTitle() != "刷机" || !top->isVisible()) continue;
+            placed = top->frameGeometry();
+            top->close();
+        }
+    });
+    TempDir dir;
+    OpenFlashWindow(host, QString::fromStdString(dir.File("aries_images_JLB22.0_4.1_cn.tgz")), &opener);
+    ASSERT_FALSE(placed.isNull());
+    EXPECT_LE(std::abs(placed.center().x() - opener.frameGeometry().center().x()), 2) << placed.x();
+    EXPECT_GE(placed.top(), opener.screen()->availableGeometry().top()) << "kept on the screen";
 }
 
 }  // namespace

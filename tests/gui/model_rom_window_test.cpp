@@ -239,6 +239,16 @@ TEST_F(ModelRomWindowTest, OpeningHidesMainAndTheTimerFillsTheDevelopmentColumns
     EXPECT_TRUE(mainWindow.isVisible());
 }
 
+// With no list page to read (no network) the window says why its columns are empty.
+TEST_F(ModelRomWindowTest, AnUnreadableListSaysWhy) {
+    ModelRomWindow window(host, state, &mainWindow, ModelById("mi2"));
+    window.show();
+    window.InitialFill();
+    Settle(window);
+    EXPECT_EQ(Text(window, "小米2开发第一列标签"), "");
+    EXPECT_EQ(Text(window, "标签1"), "无法读取官网的 ROM 列表：请检查网络连接，然后点“刷新”重试");
+}
+
 TEST_F(ModelRomWindowTest, EveryTabSelectionEmptiesTheLabelsAndReadsThePageAgain) {
     ServeMi2Development();
     ServeMi2Stable();

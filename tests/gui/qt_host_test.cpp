@@ -2,9 +2,11 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include "core/forum/sign_in.h"
 #include "core/forum_test_env.h"
 #include "forum_world.h"
+#include "gui/host/application_setup.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/qt_translation.h"
 #include "gui/host/slide_notice.h"
@@ -155,6 +158,16 @@ TEST(QtTranslation, QtOwnDialogTextsAreChinese) {
     EXPECT_NE(saveAs, "Save As");
     EXPECT_TRUE(saveAs.contains(QStringLiteral("另存为"))) << saveAs.toStdString();
     EXPECT_NE(cancel, "Cancel");
+}
+
+// The file dialog's dates and sizes follow the default locale: Chinese, whatever the desktop's.
+TEST(QtTranslation, TheProgramsLocaleIsChinese) {
+    const std::unique_ptr<QTranslator> translator = SetUpApplication();
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+    EXPECT_EQ(QLocale().territory(), QLocale::China);
+    EXPECT_TRUE(QLocale().toString(QDate(2013, 11, 22), QLocale::LongFormat).contains(QStringLiteral("年")));
+    EXPECT_TRUE(QLocale().dayName(1).contains(QStringLiteral("星期"))) << QLocale().dayName(1).toStdString();
+    if (translator) QCoreApplication::removeTranslator(translator.get());
 }
 
 // The new program is started as a file, never as a shell command line; the old program and the

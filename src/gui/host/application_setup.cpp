@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLocale>
 
 #include "gui/host/qt_translation.h"
 
@@ -13,6 +14,9 @@ std::unique_ptr<QTranslator> SetUpApplication() {
     QFont font("WenQuanYi Micro Hei");
     font.setPixelSize(12);
     QApplication::setFont(font);
+    // Qt's own dialogs (the file dialog's dates and sizes) speak the program's language whatever
+    // the desktop's locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     std::unique_ptr<QTranslator> qtChinese = LoadQtChineseTranslation();
     if (qtChinese) QApplication::installTranslator(qtChinese.get());
     return qtChinese;

@@ -1,5 +1,7 @@
 #include "gui/rom/model_rom_window.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -156,6 +158,9 @@ void ModelRomWindow::BuildLowerPart() {
     form.Get<QPlainTextEdit>("编辑框1")->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+// What the window says when a list page could not be read and nothing could stand in for it.
+constexpr const char* kListUnreadableText = "无法读取官网的 ROM 列表：请检查网络连接，然后点“刷新”重试";
+
 void ModelRomWindow::InitialFill() {
     fillTimer_->stop();
     ReadChannel(RomChannel::Development);
@@ -187,7 +192,12 @@ void ModelRomWindow::ReadChannel(RomChannel channel) {
             --pendingReads_;
             if (fill != latestFill_) return;  // a later selection has emptied the labels since
             // The information page is read here, on the UI thread that also replaces it.
-            ShowChannel(channel, FillChannelFromPage(model_, channel, page, state_.infoPage.text));
+            const ChannelFill filled = FillChannelFromPage(model_, channel, page, state_.infoPage.text);
+            ShowChannel(channel, filled);
+            // Columns left blank because the page could not be read say why instead of nothing.
+            const bool blank = std::all_of(filled.entries.begin(), filled.entries.end(),
+                                           [](const RomEntry& entry) { return entry.version.empty(); });
+            if (page.empty() && blank) latestLabel_->setText(QString::fromUtf8(kListUnreadableText));
             ClearMissingPictures(channel);
             SetBusy(false);
             ReadPackageSizes(channel, fill);

@@ -42,9 +42,9 @@ void ConnectNavigation(MainWindow& window) {
                                  OpenFlashWindow(window.GetHost(), package, over);
                              });
     });
-    // The download-complete window closes before the 刷机 window opens: it has no window to stand over.
+    // The download-complete window closes before the 刷机 window opens: it stands over the main window.
     DownloadCompleteWindow::SetFlashOpener(
-        [&window](const QString& package) { OpenFlashWindow(window.GetHost(), package, nullptr); });
+        [&window](const QString& package) { OpenFlashWindow(window.GetHost(), package, &window); });
     QObject::connect(&window, &QObject::destroyed, [] { DownloadCompleteWindow::SetFlashOpener({}); });
     QObject::connect(FindControl<QPushButton>(&window, "按钮8"), &QPushButton::clicked, &window, [&window] {
         OpenAttachmentToolDownloadWindow(window.GetHost(), window.GetState(), &window);
