@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <random>
 #include <string>
 
+#include "core/flash/card_package.h"
 #include "gui/flash/flash_window.h"
 #include "gui/host/application_setup.h"
 #include "gui/host/host.h"
@@ -56,14 +59,17 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
             const QRect area = parent->frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
-            saved_ = Save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                       area.height()),
-                          confirmPicture_);
+            if (!confirmPicture_.isEmpty())
+                saved_ = Save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                           area.width(), area.height()),
+                              confirmPicture_);
             box->button(QMessageBox::Ok)->click();
         });
         return QtHost::MessageBox(parent, text, flags, title);
     }
     [[nodiscard]] bool Saved() const { return saved_; }
+    // Where the next confirmation is photographed; empty: it is only accepted.
+    void SetConfirmPicture(QString path) { confirmPicture_ = std::move(path); }
 
 private:
     QString confirmPicture_;
@@ -129,6 +135,50 @@ int main(int argc, char** argv) {
         RunEventsUntil([&] { return !window.Checking(); }, 60000);
         RunEventsUntil([] { return false; }, 300);
         ok = Save(window.grab(), out.filePath("flash_refused.png")) && ok;
+    }
+    {
+        // A recovery package under the name the download window offers, onto a phone in adb mode
+        // with a low battery: the warning before the start, then the push with its progress.
+        std::mt19937 random(9);
+        std::string noise(48 << 20, '\0');
+        for (char& c : noise) c = static_cast<char>(random());
+        const std::string card = dir + "/MI2_3.11.22_4.1.zip";
+        test::WriteZip(card, {{kUpdateBinaryEntry, "#!/sbin/sh\n"},
+                              {kUpdaterScriptEntry, "assert(getprop(\"ro.product.device\") == \"aries\");\n"},
+                              {"system/app/big.apk", noise}});
+        test::AdbTestPhone adbPhone(
+            {{"ro.product.device", "aries"}, {"ro.product.model", "MI 2"}, {"battery.level", "21"}});
+        FlashWindow window(host, QString::fromStdString(card), nullptr, {adbPhone.Serial()});
+        window.move(80, 60);
+        window.show();
+        RunEventsUntil([&] { return !window.Checking(); }, 60000);
+        RunEventsUntil([] { return false; }, 300);
+        ok = Save(window.grab(), out.filePath("flash_card_battery.png")) && ok;
+        host.SetConfirmPicture({});
+        window.StartFlash();
+        auto* bar = window.findChild<QProgressBar*>("progressBar");
+        RunEventsUntil([&] { return bar->value() >= 12; }, 60000);
+        ok = Save(window.grab(), out.filePath("flash_card_push.png")) && ok;
+        RunEventsUntil([&] { return window.Result().has_value(); }, 120000);
+    }
+    {
+        // The line package as the list page names it: a Windows program carrying the fastboot package.
+        const std::string folderZip = dir + "/folder.zip";
+        std::vector<test::ArchiveItem> items;
+        for (const auto& [name, text] : test::MakerScripts("aries", partitions))
+            items.push_back({"aries_images_3.11.22_4.1/" + name, text});
+        for (const auto& [name, bytes] : images)
+            items.push_back({"aries_images_3.11.22_4.1/images/" + name, bytes});
+        test::WriteZip(folderZip, items);
+        const std::string program = dir + "/MI2_3.11.22_4.1.exe";
+        test::WriteWindowsProgram(program, folderZip, 4096);
+        test::FastbootTestPhone other({{"product", "aries"}});
+        FlashWindow window(host, QString::fromStdString(program), nullptr, {other.Serial()});
+        window.move(80, 60);
+        window.show();
+        RunEventsUntil([&] { return !window.Checking(); }, 60000);
+        RunEventsUntil([] { return false; }, 300);
+        ok = Save(window.grab(), out.filePath("flash_windows_package.png")) && ok;
     }
     return ok ? 0 : 1;
 }
