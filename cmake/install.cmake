@@ -95,8 +95,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${LANYUE_HOMEPAGE})
 # Depends: the shared libraries the two programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window font and Qt's own Chinese dialog texts are looked up at run time, not linked;
-# fastboot and adb are run as programs for flashing, and only then.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n, fastboot, adb")
+# fastboot and adb are run as programs for flashing, and only then; android-sdk-platform-tools-common
+# brings the udev rules that let an ordinary user open a phone over USB.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wqy-microhei, qt6-translations-l10n, fastboot, adb, android-sdk-platform-tools-common")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
