@@ -161,25 +161,48 @@ PreparedPackage& ReadPlansOf(PreparedPackage& package) {
     return package;
 }
 
+// Compares the MD5 of the bytes read with the name's fragment and words the outcome; false (with
+// the verdict set) on a mismatch.
+bool CheckDigest(PreparedPackage& package, const std::string& md5) {
+    if (!package.name.md5Fragment) {
+        package.digestText = kNoDigestInNameText;
+        return true;
+    }
+    if (md5.compare(0, package.name.md5Fragment->size(), *package.name.md5Fragment) != 0) {
+        package.verdict = {FlashOutcome::DigestMismatch, kDigestFailedText, {}};
+        return false;
+    }
+    package.digestText = kDigestPassedText;
+    return true;
+}
+
+// The package copied into a private folder while hashed, its MD5 checked; nothing (with the
+// verdict set) when it was cancelled, could not be copied or does not match its name.
+std::optional<PrivateCopy> CopyChecked(PreparedPackage& package, const std::string& parent,
+                                       const PrepareOptions& options) {
+    PrivateCopy copy = CopyWhileHashing(package.path, parent, options.digestProgress);
+    if (copy.cancelled) {
+        package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
+        return std::nullopt;
+    }
+    if (!copy.folder) {
+        package.verdict = Refusal(copy.refusal);
+        return std::nullopt;
+    }
+    if (!CheckDigest(package, copy.md5)) return std::nullopt;
+    return copy;
+}
+
 // A line package that arrives as a Windows program: copied privately while hashed, its archive
 // unpacked with every check, then the fastboot package it carries found (a folder with the
 // scripts and images/, or a .tgz, unpacked in turn). False, with the verdict set, when it cannot
 // be flashed.
-template <typename CheckDigest>
-bool PrepareWindowsPackage(PreparedPackage& package, const std::string& parent, const PrepareOptions& options,
-                           const CheckDigest& checkDigest) {
-    PrivateCopy copy = CopyWhileHashing(package.path, parent, options.digestProgress);
-    if (copy.cancelled) {
-        package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
-        return false;
-    }
-    if (!copy.folder) {
-        package.verdict = Refusal(copy.refusal);
-        return false;
-    }
-    if (!checkDigest(copy.md5)) return false;
-    Unpacking outer = UnpackWindowsPackage(copy.file, parent);
-    copy.folder.reset();  // the program itself is not needed any more
+bool PrepareWindowsPackage(PreparedPackage& package, const std::string& parent,
+                           const PrepareOptions& options) {
+    std::optional<PrivateCopy> copy = CopyChecked(package, parent, options);
+    if (!copy) return false;
+    Unpacking outer = UnpackWindowsPackage(copy->file, parent);
+    copy.reset();  // the program itself is not needed any more
     if (!outer.folder) {
         package.verdict =
             Refusal(outer.failure == UnpackFailure::Unreadable ? kWindowsProgramText : outer.refusal);
@@ -262,32 +285,12 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
         package.verdict = Refusal("无法读取刷机包：" + path);
         return package;
     }
-    const auto checkDigest = [&](const std::string& md5) {
-        if (!package.name.md5Fragment) {
-            package.digestText = kNoDigestInNameText;
-            return true;
-        }
-        if (md5.compare(0, package.name.md5Fragment->size(), *package.name.md5Fragment) != 0) {
-            package.verdict = {FlashOutcome::DigestMismatch, kDigestFailedText, {}};
-            return false;
-        }
-        package.digestText = kDigestPassedText;
-        return true;
-    };
     const std::string parent = UnpackParent(path, options);
 
     if (package.name.kind == PackageKind::Card) {
-        PrivateCopy copy = CopyWhileHashing(path, parent, options.digestProgress);
-        if (copy.cancelled) {
-            package.verdict = {FlashOutcome::Stopped, "已取消校验", {}};
-            return package;
-        }
-        if (!copy.folder) {
-            package.verdict = Refusal(copy.refusal);
-            return package;
-        }
-        if (!checkDigest(copy.md5)) return package;
-        CardZip zip = ReadCardZip(copy.file);
+        std::optional<PrivateCopy> copy = CopyChecked(package, parent, options);
+        if (!copy) return package;
+        CardZip zip = ReadCardZip(copy->file);
         if (!zip.refusal.empty()) {
             package.verdict = Refusal(zip.refusal);
             return package;
@@ -297,13 +300,13 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
             return package;
         }
         package.cardDevices = std::move(zip.assertedDevices);
-        package.unpacked = std::move(copy.folder);
-        package.pushFile = copy.file;
+        package.unpacked = std::move(copy->folder);
+        package.pushFile = copy->file;
         return package;
     }
 
     if (package.name.windowsProgram) {
-        if (!PrepareWindowsPackage(package, parent, options, checkDigest)) return package;
+        if (!PrepareWindowsPackage(package, parent, options)) return package;
         return ReadPlansOf(package);
     }
 
@@ -313,7 +316,7 @@ PreparedPackage PreparePackage(const std::string& path, const PrepareOptions& op
         return package;
     }
     // A damaged download is told as one, whatever the unpacking made of it.
-    if (!unpacking.md5.empty() && !checkDigest(unpacking.md5)) return package;
+    if (!unpacking.md5.empty() && !CheckDigest(package, unpacking.md5)) return package;
     if (!unpacking.folder) {
         package.digestText.clear();
         package.verdict = Refusal(unpacking.refusal);
