@@ -52,8 +52,9 @@ std::vector<std::string> AssertedDevices(std::string_view script) {
 
 CardZip ReadCardZip(const std::string& path) {
     CardZip zip;
+    // By the zip's directory: the entries' data is skipped by seeking, not read.
     ArchivePtr a(archive_read_new());
-    archive_read_support_format_zip(a.get());
+    archive_read_support_format_zip_seekable(a.get());
     if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) {
         zip.refusal = "无法读取卡刷包（不是 zip 文件）：" + path;
         return zip;
