@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "core/forum/forum_credits.h"
 #include "core/net/cookie_jar.h"
@@ -71,7 +73,9 @@ protected:
 
 TEST_F(ForumBrowserTest, ShortcutsActOnPressTheOtherButtonsOnClick) {
     Open();
-    EXPECT_EQ(window->size(), QSize(1051, 779));
+    // The designed 1051 x 779, bounded by the screen it opens on (the test's screen is smaller).
+    const QSize room = window->screen()->availableGeometry().size();
+    EXPECT_EQ(window->size(), QSize(std::min(1051, room.width()), std::min(779, room.height())));
     EXPECT_EQ(window->windowTitle(), "论坛/   【墨川出品】");
     const struct {
         const char* button;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <utility>
@@ -91,7 +92,8 @@ ForumBrowserWindow::ForumBrowserWindow(Host& host, WebModule& module,
       openBrowserEdition_(std::move(openBrowserEdition)),
       browser_(module.CreatePane(this)) {
     setObjectName("ForumBrowserWindow");
-    resize(1051, 779);
+    // The designed size, or the screen's room where the screen is smaller (a 1366 x 768 laptop).
+    resize(QSize(1051, 779).boundedTo(screen()->availableGeometry().size()));
     BuildControls();
 
     browser_->onLoadStarted = [this] { AddressChanged(); };
