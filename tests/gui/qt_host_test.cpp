@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -256,6 +257,29 @@ TEST(QtHost, MessageBoxesTakeTheDefaultCaptionAndCentreOnTheirWindow) {
     EXPECT_EQ(title, "信息：");
     const QPoint expected = window.frameGeometry().center();
     EXPECT_LE((centre - expected).manhattanLength(), 4) << centre.x() << "," << centre.y();
+}
+
+// A box asked by a window not shown yet stands over the window that one stands on, and is wide
+// enough for its whole title.
+TEST(QtHost, MessageBoxesOfAHiddenWindowStandOverItsOwnerWithTheWholeTitle) {
+    QtHost host;
+    QWidget owner;
+    owner.setGeometry(300, 150, 400, 300);
+    owner.show();
+    QWidget asking(&owner, Qt::Window);  // not shown yet
+    const QString title = QStringLiteral("墨川   提示你：这是一个比它的文字长得多的标题");
+    QRect box;
+    QTimer::singleShot(50, [&] {
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box = shown->frameGeometry();
+            shown->accept();
+        }
+    });
+    host.MessageBox(&asking, "好", MessageFlags::Ok, title);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_LE((box.center() - owner.frameGeometry().center()).manhattanLength(), 4)
+        << box.x() << "," << box.y();
+    EXPECT_GE(box.width(), QFontMetrics(QApplication::font()).horizontalAdvance(title) + 64) << box.width();
 }
 
 // Where the desktop has no program for a file (here: no launcher on the path), opening it
