@@ -26,7 +26,7 @@ CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, Download
     : SaveDialogDownloadWindow(host, state, CommonDesign(), parent), request_(std::move(request)) {}
 
 void CommonDownloadWindow::Open() {
-    for (QWidget* window : WindowsThatStepAside()) window->hide();
+    StepAside();
     SetTarget({FromQString(request_.url), LinkMethod::Direct});
     SetDialogDefaults(request_.fileName, request_.filter, request_.defaultSuffix);
     Start();
@@ -53,7 +53,7 @@ void CommonDownloadWindow::Completed() {
 }
 
 void CommonDownloadWindow::Closing() {
-    for (QWidget* window : WindowsThatStepAside()) window->show();
+    StepBack();
 }
 
 }  // namespace lanyue

@@ -6,6 +6,7 @@ namespace lanyue {
 namespace {
 
 constexpr const char* kProperty = "lanyueStepsAsideForDownloads";
+constexpr const char* kPlace = "lanyueStepAsidePlace";
 
 }  // namespace
 
@@ -19,6 +20,22 @@ QList<QWidget*> WindowsThatStepAside() {
         if (widget->property(kProperty).toBool()) found << widget;
     }
     return found;
+}
+
+void StepAside() {
+    for (QWidget* window : WindowsThatStepAside()) {
+        if (!window->isVisible()) continue;
+        window->setProperty(kPlace, window->saveGeometry());
+        window->hide();
+    }
+}
+
+void StepBack() {
+    for (QWidget* window : WindowsThatStepAside()) {
+        const QByteArray place = window->property(kPlace).toByteArray();
+        if (!place.isEmpty()) window->restoreGeometry(place);
+        window->show();
+    }
 }
 
 }  // namespace lanyue

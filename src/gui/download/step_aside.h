@@ -11,4 +11,9 @@ namespace lanyue {
 void MarkStepsAside(QWidget* window);
 [[nodiscard]] QList<QWidget*> WindowsThatStepAside();
 
+// Hides every window that steps aside, keeping where it stood; StepBack shows them again in the
+// same place (a window manager would otherwise place a window shown again anew, lower each time).
+void StepAside();
+void StepBack();
+
 }  // namespace lanyue
