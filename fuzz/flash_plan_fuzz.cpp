@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < plan.steps.size(); ++i) {
         const FlashStep& step = plan.steps[i];
         if (step.kind == FlashStep::Kind::Flash || step.kind == FlashStep::Kind::Erase) {
-            Check(!step.partition.empty() && step.partition[0] != '-', "no partition fastboot reads as an option");
-            Check(step.partition.find_first_of(" \t$`;|&<>\\'\"") == std::string::npos, "a plain partition name");
+            Check(!step.partition.empty() && step.partition[0] != '-',
+                  "no partition fastboot reads as an option");
+            Check(step.partition.find_first_of(" \t$`;|&<>\\'\"") == std::string::npos,
+                  "a plain partition name");
         }
         if (step.kind == FlashStep::Kind::Flash) {
             Check(step.image.rfind("images/", 0) == 0, "images come from images/");
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (size_t j = i + 1; j < plan.steps.size(); ++j)
                 writtenAfter |= plan.steps[j].kind == FlashStep::Kind::Flash &&
                                 AsciiLower(plan.steps[j].partition) == AsciiLower(step.partition);
-            Check(writtenAfter, "an erased partition other than cache, userdata and storage is written again");
+            Check(writtenAfter,
+                  "an erased partition other than cache, userdata and storage is written again");
         }
     }
     const PlanEffects effects = EffectsOf(plan);

@@ -417,10 +417,12 @@ TEST(PreparePackage, WindowsLinePackages) {
     for (const auto& [name, bytes] : kImages) folder.push_back({top + "images/" + name, bytes});
     test::WriteZip(dir.File("folder.zip"), folder);
     const std::string tgz = test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages);
-    test::Write7z(dir.File("inner.7z"), {{"MiFlash/readme.txt", "x"}, {"MiFlash/" + fs::path(tgz).filename().string(), Slurp(tgz)}});
-    test::WriteZip(dir.File("windows.zip"), {{top + "flash_all.bat", "fastboot %* reboot\r\n"},
-                                              {top + "images/boot.img", "B"}});
-    test::WriteZip(dir.File("unsafe.zip"), {{"../../escaped.sh", "x"}, {top + "flash_all.sh", Scripts().at("flash_all.sh")}});
+    test::Write7z(dir.File("inner.7z"), {{"MiFlash/readme.txt", "x"},
+                                         {"MiFlash/" + fs::path(tgz).filename().string(), Slurp(tgz)}});
+    test::WriteZip(dir.File("windows.zip"),
+                   {{top + "flash_all.bat", "fastboot %* reboot\r\n"}, {top + "images/boot.img", "B"}});
+    test::WriteZip(dir.File("unsafe.zip"),
+                   {{"../../escaped.sh", "x"}, {top + "flash_all.sh", Scripts().at("flash_all.sh")}});
     std::ofstream(dir.File("plain.bin"), std::ios::binary) << std::string(5000, 'p');
     struct Case {
         const char* what;
@@ -440,7 +442,8 @@ TEST(PreparePackage, WindowsLinePackages) {
         test::WriteWindowsProgram(work.File("MI2_3.11.22_4.1.exe"), c.archive);
         const PreparedPackage package = PreparePackage(work.File("MI2_3.11.22_4.1.exe"));
         EXPECT_EQ(package.verdict.outcome, c.outcome) << c.what << ": " << package.verdict.message;
-        EXPECT_NE(package.verdict.message.find(c.why), std::string::npos) << c.what << ": " << package.verdict.message;
+        EXPECT_NE(package.verdict.message.find(c.why), std::string::npos)
+            << c.what << ": " << package.verdict.message;
         EXPECT_EQ(RecognizePackage(work.File("MI2_3.11.22_4.1.exe")) == PackageKind::Line,
                   c.outcome == FlashOutcome::Done || std::string(c.why) == "含有 ..")
             << c.what;
@@ -456,7 +459,8 @@ TEST(PreparePackage, WindowsLinePackages) {
 
     // The MD5 in the name covers the program itself.
     test::TempDir work;
-    test::WriteWindowsProgram(work.File("aries_images_JLB22.0_4.1_cn_0123456789.exe"), dir.File("folder.zip"));
+    test::WriteWindowsProgram(work.File("aries_images_JLB22.0_4.1_cn_0123456789.exe"),
+                              dir.File("folder.zip"));
     EXPECT_EQ(PreparePackage(work.File("aries_images_JLB22.0_4.1_cn_0123456789.exe")).verdict.outcome,
               FlashOutcome::DigestMismatch);
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/flash/package_unpack.h"
@@ -120,7 +120,9 @@ TEST(PackageUnpack, RefusesDuplicateEntries) {
 // carries `data` from offset 0: a header may promise a small file and bring a large one.
 std::string SparseTar(const std::string& name, size_t announced, const std::string& data) {
     std::string header(512, '\0');
-    auto put = [&](size_t at, size_t width, const std::string& text) { header.replace(at, text.size(), text); };
+    auto put = [&](size_t at, size_t width, const std::string& text) {
+        header.replace(at, text.size(), text);
+    };
     auto octal = [](size_t value, size_t width) {
         char text[32];
         std::snprintf(text, sizeof text, "%0*zo", static_cast<int>(width - 1), value);
@@ -134,9 +136,9 @@ std::string SparseTar(const std::string& name, size_t announced, const std::stri
     put(136, 12, octal(0, 12));
     header[156] = 'S';
     put(257, 8, std::string("ustar  ", 7));
-    put(386, 12, octal(0, 12));             // the first sparse piece: at 0 ...
-    put(398, 12, octal(data.size(), 12));   // ... of all the data
-    put(483, 12, octal(announced, 12));     // the size the entry announces
+    put(386, 12, octal(0, 12));            // the first sparse piece: at 0 ...
+    put(398, 12, octal(data.size(), 12));  // ... of all the data
+    put(483, 12, octal(announced, 12));    // the size the entry announces
     header.replace(148, 8, "        ");
     unsigned sum = 0;
     for (unsigned char c : header) sum += c;
@@ -159,11 +161,14 @@ TEST(PackageUnpack, RefusesWhatAPassThatWritesMustCatch) {
     const std::vector<Case> cases{
         {"a sparse entry carrying more than it announces",
          [](const std::string& path) {
-             std::ofstream(path, std::ios::binary) << SparseTar("top/images/boot.img", 1024, std::string(4 << 20, 'z'));
+             std::ofstream(path, std::ios::binary)
+                 << SparseTar("top/images/boot.img", 1024, std::string(4 << 20, 'z'));
          },
          "数据超过它声明的大小"},
         {"too deep",
-         [&](const std::string& path) { test::WriteTgz(path, {{deep + "/boot.img", "x"}}); },
+         [&](const std::string& path) {
+             test::WriteTgz(path, {{deep + "/boot.img", "x"}});
+         },
          "目录层次过深"},
     };
     for (const auto& c : cases) {
@@ -190,10 +195,15 @@ TEST(PackageUnpack, NoProgramFromPathRunsOnAPackage) {
     const std::string kept = earlier ? earlier : "";
     ::setenv("PATH", (dir.Path().string() + ":" + kept).c_str(), 1);
     test::TempDir packages;
-    const std::vector<std::string> magics{std::string("\x89LZO\x00\x0d\x0a\x1a\x0a", 9), "LRZI", "\x04\x22\x4d\x18",
-                                          "\x28\xb5\x2f\xfd", "LZIP", "begin 644 x\n"};
+    const std::vector<std::string> magics{std::string("\x89LZO\x00\x0d\x0a\x1a\x0a", 9),
+                                          "LRZI",
+                                          "\x04\x22\x4d\x18",
+                                          "\x28\xb5\x2f\xfd",
+                                          "LZIP",
+                                          "begin 644 x\n"};
     for (const auto& magic : magics) {
-        std::ofstream(packages.File("p.tgz"), std::ios::binary | std::ios::trunc) << magic << std::string(4096, 'q');
+        std::ofstream(packages.File("p.tgz"), std::ios::binary | std::ios::trunc)
+            << magic << std::string(4096, 'q');
         EXPECT_FALSE(UnpackPackage(packages.File("p.tgz"), packages.Path().string()).folder);
     }
     ::setenv("PATH", kept.c_str(), 1);
