@@ -324,7 +324,10 @@ TEST(CardFlash, ThePushShowsItsProgress) {
     const FlashResult result = RunCardFlash(tools, package, phone.Serial(), callbacks);
     ASSERT_TRUE(result.Ok()) << result.message;
     EXPECT_GE(between.size(), 2u) << "the bar moves during the push";
-    for (const auto& line : lines) EXPECT_EQ(line.find("%]"), std::string::npos) << line;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("%]"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << "no terminal escape reaches the log: " << line;
+    }
     EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), Slurp(dir.File("miui_MI2_JLB22.0_4.1.zip")));
 }
 

@@ -114,8 +114,8 @@ FlashResult FlashRequest::Ready() const {
     if (!package_.verdict.Ok()) return package_.verdict;
     if (Kind() == PackageKind::Line && !mode_)
         return {FlashOutcome::NotChosen,
-                "此刷机包只有“全部清除”的刷机脚本（flash_all."
-                "sh），会清除手机上的全部数据和内部存储：请明确选择这一模式",
+                "此刷机包只有“全部清除”的刷机脚本（flash_all.sh），"
+                "会清除手机上的全部数据和内部存储：请明确选择这一模式",
                 {}};
     if (!phone_) return NoPhone("没有选择手机");
     return Fits(*phone_);

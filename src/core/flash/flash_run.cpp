@@ -99,6 +99,23 @@ private:
     int64_t pendingBytes_ = 0;
 };
 
+// The text without the terminal's escape sequences (ESC [ parameters final-byte, or a lone ESC).
+std::string WithoutEscapes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '[') {
+            i += 2;
+            while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7e)) ++i;
+        }
+    }
+    return out;
+}
+
 // The percentage of adb's progress line "[ 42%] /sdcard/update.zip"; -1 for any other line.
 int PercentOf(std::string_view line) {
     const std::string text = TrimBlanks(line);
@@ -167,11 +184,14 @@ public:
         if (step.terminal) options.extraEnvironment["TERM"] = "xterm";
         const ProcessResult result = RunLogged(
             step.argv,
-            [&](std::string_view line) {
+            [&](std::string_view raw) {
+                // On a terminal a tool draws with escape sequences ("\x1b[K" clears the line).
+                const std::string line = step.terminal ? WithoutEscapes(raw) : std::string(raw);
+                if (line.empty()) return;
                 if (step.reader) step.reader(line, progress);
                 progress.elapsedSeconds = SecondsSince(started);
                 // A terminal's progress line is redrawn in place: it moves the figures, not the log.
-                if (!step.terminal || PercentOf(line) < 0) Say(callbacks_, std::string(line));
+                if (!step.terminal || PercentOf(line) < 0) Say(callbacks_, line);
                 if (callbacks_.progress) callbacks_.progress(progress);
             },
             options);
