@@ -226,7 +226,9 @@ TEST_F(FlashWindowTest, ACancelledConfirmationWritesNothing) {
     EXPECT_TRUE(asked.text.contains("清除应用和数据（userdata"));
     EXPECT_TRUE(asked.text.contains("清除内部存储（storage"));
     EXPECT_TRUE(asked.text.contains("MD5校验通过"));
-    EXPECT_TRUE(asked.text.contains(QString::fromStdString(phone.Serial())));
+    // The serial is shown whole: a word joiner after each colon keeps Qt from breaking it there.
+    EXPECT_TRUE(QString(asked.text).remove(QChar(0x2060)).contains(QString::fromStdString(phone.Serial())));
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("tcp:\u2060127.0.0.1:\u2060")));
     EXPECT_FALSE(window->Running());
     EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(), "已取消，手机上没有写入任何内容。");
     EXPECT_FALSE(WritesSomething(phone.Commands()));

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -276,7 +277,10 @@ void FlashWindow::StartFlash() {
     request_->SetPhone(phone);
     if (const std::optional<FlashMode> mode = ChosenMode()) static_cast<void>(request_->ChooseMode(*mode));
     if (!request_->Ready().Ok()) return;
-    const QString question = Utf8(request_->Confirmation()) + QStringLiteral("\n\n确定开始刷机吗？");
+    // Qt would break "tcp:127.0.0.1:5554" after its colon: a word joiner keeps the serial whole.
+    QString question = Utf8(request_->Confirmation()) + QStringLiteral("\n\n确定开始刷机吗？");
+    static const QRegularExpression colonBeforeDigit(QStringLiteral(":(?=[0-9])"));
+    question.replace(colonBeforeDigit, QStringLiteral(":\u2060"));
     const Answer answer = host_.MessageBox(
         this, question, MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond,
         QStringLiteral("确认刷机"));

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -45,20 +44,16 @@ namespace {
 // not placed yet.
 // Centres `dialog` over its window; a window not shown yet (a download window asking before it
 // appears) lends the place of the nearest shown window it stands on, or of the active window.
-void CentreOn(QWidget* dialog, QWidget* parent) {
+void CentreOn(QWidget* dialog, QWidget* parent, bool fitFirst = true) {
     QWidget* anchor = parent ? parent->window() : nullptr;
     while (anchor != nullptr && !anchor->isVisible())
         anchor = anchor->parentWidget() ? anchor->parentWidget()->window() : nullptr;
     if (anchor == nullptr && parent != nullptr) anchor = QApplication::activeWindow();
     if (anchor == nullptr || anchor == dialog) return;
-    dialog->adjustSize();
+    if (fitFirst) dialog->adjustSize();
     const QRect over = anchor->frameGeometry();
     dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
-
-// Room for the whole title: a window system cuts a title longer than its window. The buttons
-// at the title's end take about this much beside it.
-constexpr int kTitleButtonsWidth = 96;
 
 }  // namespace
 
@@ -77,9 +72,7 @@ Answer QtHost::MessageBox(QWidget* parent, const QString& text, MessageFlags fla
     box.setDefaultButton(layout.defaultButton);
     // Texts carry what pages and servers answered: shown as characters, and no link in them opens.
     box.setTextFormat(Qt::PlainText);
-    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleButtonsWidth;
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(titleWidth - 64);
+
     static const std::pair<QMessageBox::StandardButton, const char*> kCaptions[] = {
         {QMessageBox::Ok, "确定"},        {QMessageBox::Cancel, "取消"},     {QMessageBox::Abort, "中止(&A)"},
         {QMessageBox::Retry, "重试(&R)"}, {QMessageBox::Ignore, "忽略(&I)"}, {QMessageBox::Yes, "是(&Y)"},
@@ -89,8 +82,8 @@ Answer QtHost::MessageBox(QWidget* parent, const QString& text, MessageFlags fla
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
     }
     CentreOn(&box, parent);
-    // The box settles its size as it shows (wider for a long title): centred again on that size.
-    QTimer::singleShot(0, &box, [&box, parent] { CentreOn(&box, parent); });
+    // The box settles its size as it shows: centred again on that size, moved only.
+    QTimer::singleShot(0, &box, [&box, parent] { CentreOn(&box, parent, false); });
     return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 
