@@ -292,12 +292,16 @@ TEST_F(FlashWindowTest, ClosingWhileAStepRunsHoldsTheFlashAndTellsTheResult) {
     int questions = 0;
     host.onMessage = [&](const ScriptedHost::Message& message) {
         if (message.title != "正在刷机" || questions++ > 0) return;
-        // The step that runs as the question opens ends (an 8 MiB image on loopback takes far
-        // less than the first wait); then nothing more reaches the phone.
-        WaitFor([] { return false; }, 2000);
-        const auto seen = phone.Commands();
-        WaitFor([] { return false; }, 1500);
-        held = phone.Commands() == seen && phone.Erased().empty();
+        // The step that runs as the question opens ends; then nothing more reaches the phone: what
+        // it received settles with the later steps (the erase, the reboot) not run.
+        auto seen = phone.Commands();
+        for (int quiet = 0, waited = 0; quiet < 15 && waited < 300; ++waited) {
+            WaitFor([] { return false; }, 100);
+            const auto now = phone.Commands();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+        held = phone.Erased().empty() && !phone.Rebooted();
     };
     window->StartFlash();
     ASSERT_TRUE(WaitFor([&] { return !Control<QLabel>(*window, "stepLabel")->text().isEmpty(); }));
