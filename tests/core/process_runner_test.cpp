@@ -105,13 +105,12 @@ TEST(ProcessRunner, AStopEndsTheWholeGroup) {
 TEST(ProcessRunner, TheTimeBoundEndsAChildThatIgnoresSigterm) {
     ProcessOptions options;
     options.timeoutSeconds = 0.3;
-    const ProcessResult result =
-        RunProcess({"sh", "-c", "trap '' TERM; echo waiting; sleep 30"}, {}, options);
+    const ProcessResult result = RunProcess({"sh", "-c", "trap '' TERM; sleep 30"}, {}, options);
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.stopped);
     EXPECT_FALSE(result.Succeeded());
-    EXPECT_EQ(result.output, "waiting\n");
+    EXPECT_EQ(result.exitCode, -1) << "ended by SIGKILL, SIGTERM being ignored";
 }
 
 TEST(ProcessRunner, AFloodKeepsOnlyTheTail) {
