@@ -49,6 +49,15 @@ bool Save(const QPixmap& picture, const QString& path) {
     return false;
 }
 
+// Shows the window where the pictures expect it, waits for its checks and photographs it.
+bool ShowChecked(FlashWindow& window, const QString& picture) {
+    window.move(80, 60);
+    window.show();
+    RunEventsUntil([&] { return !window.Checking(); }, 60000);
+    RunEventsUntil([] { return false; }, 300);
+    return Save(window.grab(), picture);
+}
+
 // The real message box; the confirmation is photographed with its window behind it, then accepted.
 class ShooterHost : public QtHost {
 public:
@@ -109,11 +118,7 @@ int main(int argc, char** argv) {
 
     {
         FlashWindow window(host, QString::fromStdString(package), nullptr, {phone.Serial()});
-        window.move(80, 60);
-        window.show();
-        RunEventsUntil([&] { return !window.Checking(); }, 60000);
-        RunEventsUntil([] { return false; }, 300);
-        ok = Save(window.grab(), out.filePath("flash_found_phone.png")) && ok;
+        ok = ShowChecked(window, out.filePath("flash_found_phone.png")) && ok;
 
         window.StartFlash();  // the host photographs the confirmation and accepts it
         ok = host.Saved() && ok;
@@ -130,11 +135,7 @@ int main(int argc, char** argv) {
             {{"boot.img", "b"}, {"recovery.img", "r"}, {"system.img", "s"}, {"cache.img", "c"}}, false);
         test::FastbootTestPhone other({{"product", "aries"}});
         FlashWindow window(host, QString::fromStdString(wrong), nullptr, {other.Serial()});
-        window.move(80, 60);
-        window.show();
-        RunEventsUntil([&] { return !window.Checking(); }, 60000);
-        RunEventsUntil([] { return false; }, 300);
-        ok = Save(window.grab(), out.filePath("flash_refused.png")) && ok;
+        ok = ShowChecked(window, out.filePath("flash_refused.png")) && ok;
     }
     {
         // A recovery package under the name the download window offers, onto a phone in adb mode
@@ -149,11 +150,7 @@ int main(int argc, char** argv) {
         test::AdbTestPhone adbPhone(
             {{"ro.product.device", "aries"}, {"ro.product.model", "MI 2"}, {"battery.level", "21"}});
         FlashWindow window(host, QString::fromStdString(card), nullptr, {adbPhone.Serial()});
-        window.move(80, 60);
-        window.show();
-        RunEventsUntil([&] { return !window.Checking(); }, 60000);
-        RunEventsUntil([] { return false; }, 300);
-        ok = Save(window.grab(), out.filePath("flash_card_battery.png")) && ok;
+        ok = ShowChecked(window, out.filePath("flash_card_battery.png")) && ok;
         host.SetConfirmPicture({});
         window.StartFlash();
         auto* bar = window.findChild<QProgressBar*>("progressBar");
@@ -174,11 +171,7 @@ int main(int argc, char** argv) {
         test::WriteWindowsProgram(program, folderZip, 4096);
         test::FastbootTestPhone other({{"product", "aries"}});
         FlashWindow window(host, QString::fromStdString(program), nullptr, {other.Serial()});
-        window.move(80, 60);
-        window.show();
-        RunEventsUntil([&] { return !window.Checking(); }, 60000);
-        RunEventsUntil([] { return false; }, 300);
-        ok = Save(window.grab(), out.filePath("flash_windows_package.png")) && ok;
+        ok = ShowChecked(window, out.filePath("flash_windows_package.png")) && ok;
     }
     return ok ? 0 : 1;
 }
