@@ -24,18 +24,6 @@ std::map<std::string, std::string> Scripts(const std::string& product = "aries")
     return test::MakerScripts(product, {{"boot", "boot.img"}, {"system", "system.img"}});
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 size_t EntriesIn(const test::TempDir& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
 }
@@ -193,12 +181,12 @@ TEST(PreparePackage, HostilePackagesAreRefused) {
 TEST(PreparePackage, ASwapAfterTheCheckCannotReachThePhone) {
     test::TempDir dir;
     const std::string card = test::WriteCardPackage(dir.Path().string(), "MI2");
-    const std::string original = Slurp(card);
+    const std::string original = test::ReadBytes(card);
     PreparedPackage package = PreparePackage(card);
     ASSERT_TRUE(package.verdict.Ok()) << package.verdict.message;
     std::ofstream(card, std::ios::binary | std::ios::trunc) << "swapped at the question";
     EXPECT_NE(package.pushFile, card);
-    EXPECT_EQ(Slurp(package.pushFile), original);
+    EXPECT_EQ(test::ReadBytes(package.pushFile), original);
     EXPECT_EQ(fs::status(fs::path(package.pushFile).parent_path()).permissions() & fs::perms::all,
               fs::perms::owner_all)
         << "the copy's folder is this user's only";
@@ -217,7 +205,8 @@ TEST(PreparePackage, NamesWithoutDigestUpperCaseAndCopies) {
         const char* digest;
     };
     const std::vector<Case> cases{
-        {stem.substr(0, stem.size() - 10) + Upper(stem.substr(stem.size() - 10)) + ".tgz", "MD5校验通过"},
+        {stem.substr(0, stem.size() - 10) + test::AsciiUpper(stem.substr(stem.size() - 10)) + ".tgz",
+         "MD5校验通过"},
         {stem + " (1).tgz", "MD5校验通过"},
         {"aries_images_JLB22.0_4.1_cn.tgz", "无法校验MD5：文件名中没有MD5"},
     };
@@ -400,7 +389,7 @@ TEST(PreparePackage, TheOfferedShortNameKeepsItsCheck) {
     EXPECT_EQ(package.digestText, "MD5校验通过");
     EXPECT_EQ(package.name.device, "MI2");
 
-    std::string bytes = Slurp(offered);
+    std::string bytes = test::ReadBytes(offered);
     bytes += "x";
     std::ofstream(offered, std::ios::binary | std::ios::trunc) << bytes;
     package = PreparePackage(offered);
@@ -417,8 +406,9 @@ TEST(PreparePackage, WindowsLinePackages) {
     for (const auto& [name, bytes] : kImages) folder.push_back({top + "images/" + name, bytes});
     test::WriteZip(dir.File("folder.zip"), folder);
     const std::string tgz = test::WriteLinePackage(dir.Path().string(), "aries", Scripts(), kImages);
-    test::Write7z(dir.File("inner.7z"), {{"MiFlash/readme.txt", "x"},
-                                         {"MiFlash/" + fs::path(tgz).filename().string(), Slurp(tgz)}});
+    test::Write7z(dir.File("inner.7z"),
+                  {{"MiFlash/readme.txt", "x"},
+                   {"MiFlash/" + fs::path(tgz).filename().string(), test::ReadBytes(tgz)}});
     test::WriteZip(dir.File("windows.zip"),
                    {{top + "flash_all.bat", "fastboot %* reboot\r\n"}, {top + "images/boot.img", "B"}});
     test::WriteZip(dir.File("unsafe.zip"),
@@ -451,7 +441,8 @@ TEST(PreparePackage, WindowsLinePackages) {
             EXPECT_EQ(package.product, "aries") << c.what;
             EXPECT_EQ(package.plans.size(), 3u) << c.what;
             EXPECT_EQ(package.digestText, kNoDigestInNameText) << c.what;
-            EXPECT_EQ(Slurp(package.root + "/images/system.img"), kImages.at("system.img")) << c.what;
+            EXPECT_EQ(test::ReadBytes(package.root + "/images/system.img"), kImages.at("system.img"))
+                << c.what;
         } else {
             EXPECT_EQ(EntriesIn(work), 1u) << c.what << ": only the program is left";
         }

@@ -29,13 +29,6 @@ std::map<std::string, std::string> Scripts(const std::string& product = "aries")
     return test::MakerScripts(product, {{"boot", "boot.img"}, {"system", "system.img"}});
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Nothing that writes reached the phone.
 bool NothingWritten(const test::FastbootTestPhone& phone) {
     for (const auto& command : phone.Commands())
@@ -291,7 +284,7 @@ TEST(CardFlash, PushThenRecovery) {
     const FlashResult result = RunCardFlash(tools, package, phone.Serial(), callbacks);
     ASSERT_TRUE(result.Ok()) << result.message;
     EXPECT_NE(result.message.find("将 update.zip 安装至系统一"), std::string::npos);
-    EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), Slurp(package.path));
+    EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), test::ReadBytes(package.path));
     EXPECT_NE(package.pushFile, package.path) << "pushed from the private copy that was hashed";
     EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
     ASSERT_FALSE(seen.empty());
@@ -328,7 +321,7 @@ TEST(CardFlash, ThePushShowsItsProgress) {
         EXPECT_EQ(line.find("%]"), std::string::npos) << line;
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << "no terminal escape reaches the log: " << line;
     }
-    EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), Slurp(dir.File("miui_MI2_JLB22.0_4.1.zip")));
+    EXPECT_EQ(phone.Files().at("/sdcard/update.zip"), test::ReadBytes(dir.File("miui_MI2_JLB22.0_4.1.zip")));
 }
 
 TEST(CardFlash, WrongDeviceAndFailedPush) {

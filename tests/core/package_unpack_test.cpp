@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 using test::ArchiveItem;
 using Type = ArchiveItem::Type;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // What is left in `dir` besides the archive.
 std::vector<std::string> LeftBeside(const test::TempDir& dir) {
     std::vector<std::string> names;
@@ -46,10 +39,10 @@ TEST(PackageUnpack, UnpacksIntoAFreshFolderBesideThePackage) {
     ASSERT_TRUE(unpacking.folder) << unpacking.refusal;
     const fs::path root = unpacking.folder->Path();
     EXPECT_EQ(root.parent_path(), dir.Path());
-    EXPECT_EQ(Slurp(root / "top/images/boot.img"), image);
-    EXPECT_EQ(Slurp(root / "top/images/same.img"), image);
+    EXPECT_EQ(test::ReadBytes(root / "top/images/boot.img"), image);
+    EXPECT_EQ(test::ReadBytes(root / "top/images/same.img"), image);
     EXPECT_TRUE(fs::is_symlink(root / "top/images/alias.img"));
-    EXPECT_EQ(Slurp(root / "top/flash_all.sh"), "fastboot $* reboot\n");
+    EXPECT_EQ(test::ReadBytes(root / "top/flash_all.sh"), "fastboot $* reboot\n");
 
     const std::string path = root.string();
     unpacking.folder.reset();
@@ -101,7 +94,7 @@ TEST(PackageUnpack, RefusesWhatIsNoArchive) {
 
     // A tar cut short: the pass that checks reaches no clean end.
     test::WriteTgz(dir.File("whole.tgz"), {{"top/images/boot.img", std::string(200000, 'q')}});
-    std::string bytes = Slurp(dir.File("whole.tgz"));
+    std::string bytes = test::ReadBytes(dir.File("whole.tgz"));
     fs::remove(dir.File("whole.tgz"));
     std::ofstream(dir.File("p.tgz"), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
     EXPECT_FALSE(UnpackPackage(dir.File("p.tgz"), dir.Path().string()).folder);
@@ -120,8 +113,10 @@ TEST(PackageUnpack, RefusesDuplicateEntries) {
 // carries `data` from offset 0: a header may promise a small file and bring a large one.
 std::string SparseTar(const std::string& name, size_t announced, const std::string& data) {
     std::string header(512, '\0');
+    // A field of `width` bytes at `at`, the text cut to fit.
     auto put = [&](size_t at, size_t width, const std::string& text) {
-        header.replace(at, text.size(), text);
+        const std::string field = text.substr(0, width);
+        header.replace(at, field.size(), field);
     };
     auto octal = [](size_t value, size_t width) {
         char text[32];
@@ -219,7 +214,7 @@ TEST(PackageUnpack, TheMd5IsOfTheBytesThatWereUnpacked) {
     EXPECT_EQ(unpacking.md5, test::FileMd5(dir.File("p.tgz")));
 
     // A damaged package is still read to its end, so the caller can say the download is damaged.
-    std::string bytes = Slurp(dir.File("p.tgz"));
+    std::string bytes = test::ReadBytes(dir.File("p.tgz"));
     bytes[bytes.size() / 2] ^= 0x55;
     std::ofstream(dir.File("p.tgz"), std::ios::binary | std::ios::trunc) << bytes;
     const Unpacking damaged = UnpackPackage(dir.File("p.tgz"), dir.Path().string());

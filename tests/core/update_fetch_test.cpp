@@ -29,18 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::vector<std::string> Files(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -91,7 +79,7 @@ TEST(ReleaseSignature, OnlyTheTrustedKeysSignatureOfThisVersionAndTheseBytes) {
         {"the same file under an older version", "3.10.1", digest, signature, key, false},
         {"the version with a blank more", "3.12.1 ", digest, signature, key, false},
         {"another file under the version", "3.12.1", Sha256Hex(body + " "), signature, key, false},
-        {"the digest in capitals", "3.12.1", Upper(digest), signature, key, false},
+        {"the digest in capitals", "3.12.1", test::AsciiUpper(digest), signature, key, false},
         {"a signature of the bare file", "3.12.1", digest, publisher.SignBase64(body), key, false},
         {"no signature", "3.12.1", digest, "", key, false},
         {"garbled base64", "3.12.1", digest, "not base64!", key, false},
@@ -255,7 +243,7 @@ TEST(ReleaseSignature, TheSigningScriptMakesWhatTheProgramAccepts) {
     EXPECT_FALSE(ReleaseSignatureValid("3.12.1", digest, signature, publisher.PublicKeyBase64()));
     // Without the version it signs nothing.
     EXPECT_EQ(run(quoted + "'" + release + "' '" + pem + "' 2>/dev/null"), "");
-    EXPECT_EQ(ReadFile(pem).find("PRIVATE KEY") != std::string::npos, true);
+    EXPECT_EQ(test::ReadBytes(pem).find("PRIVATE KEY") != std::string::npos, true);
 }
 
 // FetchUpdate on the real engine against a local release server.
@@ -342,7 +330,7 @@ TEST_F(FetchUpdateTest, AVerifiedReleaseTakesItsNameAndNothingElseStays) {
     ASSERT_EQ(result.verdict, UpdateFileVerdict::Verified) << result.detail;
     EXPECT_EQ(result.file, target_);
     EXPECT_TRUE(result.detail.empty());
-    EXPECT_TRUE(ReadFile(target_) == release_);
+    EXPECT_TRUE(test::ReadBytes(target_) == release_);
     EXPECT_NE(fs::status(target_).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(Files(dir_.Path()), std::vector<std::string>{fs::path(target_).filename().string()});
 }
@@ -425,7 +413,7 @@ TEST_F(FetchUpdateTest, AReleaseOfTheBoundsLengthIsFetched) {
         SCOPED_TRACE(path);
         const UpdateFetchResult result = Fetch(path, {Sha256Hex(release_), "", "", "3.12.1"}, true, size);
         ASSERT_EQ(result.verdict, UpdateFileVerdict::Verified) << result.detail;
-        EXPECT_TRUE(ReadFile(target_) == release_);
+        EXPECT_TRUE(test::ReadBytes(target_) == release_);
         EXPECT_EQ(Files(dir_.Path()).size(), 1u);
     }
 }
@@ -446,18 +434,18 @@ TEST_F(FetchUpdateTest, AFileAlreadyThereIsReplacedOnlyWhenAsked) {
     std::ofstream(target_, std::ios::binary) << "mine";
     UpdateFetchResult kept = Fetch("/release", {});
     EXPECT_EQ(kept.verdict, UpdateFileVerdict::Incomplete);
-    EXPECT_EQ(ReadFile(target_), "mine");
+    EXPECT_EQ(test::ReadBytes(target_), "mine");
     EXPECT_EQ(Files(dir_.Path()).size(), 1u);
 
     // A refused download leaves the file there as it was, even when it might have replaced it.
     UpdateFetchResult refused = Fetch("/release", {"", "", publisher_.PublicKeyBase64(), "3.12.1"}, true);
     EXPECT_EQ(refused.verdict, UpdateFileVerdict::SignatureInvalid);
-    EXPECT_EQ(ReadFile(target_), "mine");
+    EXPECT_EQ(test::ReadBytes(target_), "mine");
     EXPECT_EQ(Files(dir_.Path()).size(), 1u);
 
     UpdateFetchResult replaced = Fetch("/release", {}, true);
     ASSERT_EQ(replaced.verdict, UpdateFileVerdict::Verified) << replaced.detail;
-    EXPECT_TRUE(ReadFile(target_) == release_);
+    EXPECT_TRUE(test::ReadBytes(target_) == release_);
     EXPECT_EQ(Files(dir_.Path()).size(), 1u);
 }
 

@@ -30,13 +30,6 @@
 namespace lanyue::test {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The partitions of the package in the order its scripts flash them.
 const std::vector<std::pair<std::string, std::string>> kPartitions = {{"boot", "boot.img"},
                                                                       {"recovery", "recovery.img"},
@@ -373,7 +366,7 @@ TEST_F(FlashWindowTest, ACardFlashPushesThePackageAndRebootsToRecovery) {
         << "取消 stays the default";
     ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
     EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
-    EXPECT_EQ(phone.Files().at(kCardDestination), ReadFile(package));
+    EXPECT_EQ(phone.Files().at(kCardDestination), ReadBytes(package));
     EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
     EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(), QString::fromUtf8(kRecoveryInstruction));
 }
