@@ -102,6 +102,19 @@ TEST_F(FlashFromDownloadTest, OnlyPackagesThatMayBeFlashedOfferIt) {
     EXPECT_FALSE(window->findChild<QPushButton*>("flashButton")->isVisible()) << "nothing to open it with";
 }
 
+// A line package saved as the list page names it, a Windows program, is looked into off the UI
+// thread; once its fastboot package is found, 立即刷机 appears.
+TEST_F(FlashFromDownloadTest, AWindowsLinePackageOffersToFlashOnceLookedInto) {
+    const std::string line = WriteLinePackage(
+        dir.Path().string(), "aries", MakerScripts("aries", {{"boot", "boot.img"}}), {{"boot.img", "B"}});
+    WriteZip(dir.File("inner.zip"),
+             {{"MiFlash/" + std::filesystem::path(line).filename().string(), ReadBytes(line)}});
+    WriteWindowsProgram(dir.File("MI2_3.11.22_4.1.exe"), dir.File("inner.zip"), 4096);
+    auto window =
+        Completed(dir.File("MI2_3.11.22_4.1.exe"), "http://bigota.example/jb/miui_MI2_3.11.22_4.1.exe");
+    EXPECT_TRUE(WaitFor([&] { return window->findChild<QPushButton*>("flashButton")->isVisible(); }));
+}
+
 TEST(FlashFromDisk, TheFifthButtonFlashesTheChosenPackage) {
     ScriptedHost host;
     AppState state;

@@ -97,14 +97,26 @@ void DownloadCompleteWindow::CheckPackage(const QString& address, std::function<
 }
 
 // Only for a file that may be flashed, known by what it holds under whatever name it was saved:
-// a line package by its name, a zip by its update-binary (only the zip's directory is read).
+// a line package by its name, a zip by its update-binary (only the zip's directory is read, at
+// once). A Windows program's archive may have to be read through to list it (a solid 7z), so it
+// is looked into on a worker and the button comes once it is known.
 void DownloadCompleteWindow::OfferFlash(bool belowDigest) {
-    if (!TheFlashOpener() || RecognizePackage(filePath_.toStdString()) == PackageKind::Unknown) return;
-    if (!belowDigest) {
-        setFixedSize(300, 120);
-        flash_->move(92, 74);
+    if (!TheFlashOpener()) return;
+    const std::string path = filePath_.toStdString();
+    const auto offer = [this, belowDigest](PackageKind kind) {
+        if (kind == PackageKind::Unknown) return;
+        if (!belowDigest) {
+            setFixedSize(300, 120);
+            flash_->move(92, 74);
+        }
+        flash_->show();
+    };
+    if (ReadPackageName(path).windowsProgram) {
+        ReadInBackground<PackageKind>(
+            this, [path] { return RecognizePackage(path); }, offer);
+        return;
     }
-    flash_->show();
+    offer(RecognizePackage(path));
 }
 
 }  // namespace lanyue
