@@ -81,13 +81,7 @@ CardZip ReadCardZip(const std::string& path) {
 }
 
 bool IsCardZip(const std::string& path) {
-    ArchivePtr a(archive_read_new());
-    archive_read_support_format_zip_seekable(a.get());
-    if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) return false;
-    archive_entry* entry = nullptr;
-    while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK)
-        if (IsRegularEntry(entry, kUpdateBinaryEntry)) return true;
-    return false;
+    return ReadCardZip(path).refusal.empty();
 }
 
 bool KnownCardDevice(const std::string& deviceField) {
