@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -73,7 +74,7 @@ protected:
 };
 
 // The modal wait ends when the window closes or goes, never when it only hides (to the tray).
-TEST(QtHost, RunModalWaitsForTheWindowToCloseNotToHide) {
+TEST(QtHost, OpenWindowWaitsForTheWindowToCloseNotToHide) {
     QtHost host;
     QWidget over;
     over.show();
@@ -87,14 +88,14 @@ TEST(QtHost, RunModalWaitsForTheWindowToCloseNotToHide) {
                 window->close();
             });
         });
-        host.RunModal(window, &over);
+        host.OpenWindow(window, {.over = &over});
         EXPECT_TRUE(hiddenStillModal);
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "closing deletes it";
     }
     {
         QPointer<KeptWindow> window = new KeptWindow;
         QTimer::singleShot(50, window, [&] { window->close(); });
-        host.RunModal(window, nullptr);
+        host.OpenWindow(window, {});
         ASSERT_FALSE(window.isNull()) << "its close handler keeps it";
         EXPECT_FALSE(window->isVisible());
         delete window;
@@ -111,8 +112,35 @@ TEST(QtHost, RunModalWaitsForTheWindowToCloseNotToHide) {
             QTimer::singleShot(50, tryClose);
         };
         QTimer::singleShot(50, tryClose);
-        host.RunModal(window, nullptr);
+        host.OpenWindow(window, {});
         EXPECT_EQ(tries, 3) << "a refused close does not end the wait";
+    }
+}
+
+// A dialog's accept() ends the wait as a close does; a window that is not modal returns at once,
+// and its first step runs from the event loop once it is up.
+TEST(QtHost, OpenWindowEndsWithADialogAndRunsTheFirstStepOnceUp) {
+    QtHost host;
+    {
+        QPointer<QDialog> dialog = new QDialog;
+        QTimer::singleShot(50, dialog, [&] { dialog->accept(); });
+        host.OpenWindow(dialog, {});
+        ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); })) << "an ended dialog is deleted";
+    }
+    {
+        QPointer<QWidget> window = new QWidget;
+        bool shownWhenOpened = false;
+        bool opened = false;
+        host.OpenWindow(window, {.modality = Qt::NonModal, .opened = [&] {
+                                     opened = true;
+                                     shownWhenOpened = window->isVisible();
+                                 }});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(opened) << "the first step waits for the event loop";
+        ASSERT_TRUE(WaitFor([&] { return opened; }));
+        EXPECT_TRUE(shownWhenOpened);
+        window->close();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "gui/host/host.h"
-#include "gui/host/run_modal.h"
+#include "gui/host/window_opening.h"
 
 namespace lanyue::test {
 
@@ -60,7 +61,7 @@ public:
     QString runFolder = "/opt/lanyue";
     QString currentFolder = "/tmp";
     std::vector<int> exitCodes;
-    // The windows shown modally, in order, and what each was shown over.
+    // The windows opened, in order, and what each was opened over.
     std::vector<QPointer<QWidget>> modals;
     std::vector<QWidget*> modalOwners;
     // Called in place of the modal wait: the window is up for the test, which goes on at once.
@@ -139,16 +140,17 @@ public:
         ranHidden << (program + " " + arguments.join(' '));
     }
     void ProcessEvents() override {}
-    // Records the window; `onModal` stands in for the person's time with it, otherwise it runs
-    // modally as in the program.
-    void RunModal(QWidget* window, QWidget* over) override {
+    // Records the window; for a modal one `onModal` stands in for the person's time with it,
+    // otherwise it opens as in the program.
+    void OpenWindow(QWidget* window, WindowOpening how) override {
         modals.emplace_back(window);
-        modalOwners.push_back(over);
-        if (!onModal) {
-            lanyue::RunModal(window, over);
+        modalOwners.push_back(how.over);
+        if (!onModal || how.modality == Qt::NonModal) {
+            lanyue::OpenWindow(window, how);
             return;
         }
         window->setAttribute(Qt::WA_DeleteOnClose);
+        if (how.opened) QTimer::singleShot(0, window, how.opened);
         auto whileOpen = onModal;  // the handler may replace itself
         whileOpen(window);
     }

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "gui/forum/tutorial_windows.h"
-#include "gui/host/run_modal.h"
+#include "gui/host/qt_host.h"
 #include "web_fixture.h"
 
 namespace lanyue::test {
@@ -67,7 +67,8 @@ TEST_F(TutorialWindowsTest, EachChoiceShowsItsVideoAndClosingLeadsBackStepByStep
         choice->close();
     });
     // As the browser process runs it; the main window's part is in browser_process_test.
-    RunModal(new TutorialChoiceWindow(*module));
+    QtHost host;
+    host.OpenWindow(new TutorialChoiceWindow(host, *module), {});
     EXPECT_EQ(tutorialsSeen, 4);
 }
 

@@ -15,8 +15,7 @@ std::filesystem::path UserDownloadFolder() {
 }
 
 void OpenSoftwareCentre(Host& host, AppState& state, QWidget* parent) {
-    SoftwareCentreWindow centre(host, state, UserDownloadFolder(), parent);
-    centre.exec();
+    host.OpenWindow(new SoftwareCentreWindow(host, state, UserDownloadFolder(), parent), {.over = parent});
 }
 
 void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const SoftwareMenuItem& item,
@@ -36,8 +35,7 @@ void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const 
             break;
     }
     // The download starts once the window is up.
-    QTimer::singleShot(0, window, [window] { window->Open(); });
-    host.RunModal(window, parent);
+    host.OpenWindow(window, {.over = parent, .opened = [window] { window->Open(); }});
 }
 
 }  // namespace lanyue

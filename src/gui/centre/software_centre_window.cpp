@@ -122,8 +122,7 @@ void SoftwareCentreWindow::EntryClicked(const SoftwareEntry& entry) {
         window = new DirectSoftwareDownloadWindow(host_, state_.engines, handOff_, downloadFolder_);
     }
     // The download starts once the window is up.
-    QTimer::singleShot(0, window, [window] { window->Open(); });
-    host_.RunModal(window, this);
+    host_.OpenWindow(window, {.over = this, .opened = [window] { window->Open(); }});
 }
 
 }  // namespace lanyue

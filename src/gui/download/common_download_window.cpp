@@ -49,7 +49,7 @@ void CommonDownloadWindow::Completed() {
     // A package that does not match its MD5 is offered again, as a new window for the same request.
     done->CheckPackage(request.url,
                        [&host, &state, request] { OpenCommonDownloadWindow(host, state, request); });
-    host.RunModal(done, nullptr);
+    host.OpenWindow(done, {});
 }
 
 void CommonDownloadWindow::Closing() {

@@ -114,7 +114,7 @@ void FixedFolderDownloadWindow::Completed() {
     const QString folder = completionFolder_;
     if (savedPathSink_) savedPathSink_(path);
     close();
-    host.RunModal(new DownloadCompleteWindow(host, path, folder), nullptr);
+    host.OpenWindow(new DownloadCompleteWindow(host, path, folder), {});
 }
 
 void FixedFolderDownloadWindow::reject() {

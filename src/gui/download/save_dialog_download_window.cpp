@@ -191,10 +191,4 @@ void SaveDialogDownloadWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void RunSaveDialogWindow(Host& host, SaveDialogDownloadWindow* window, QWidget* over) {
-    // It asks where to save once it is up.
-    QTimer::singleShot(0, window, [window] { window->Open(); });
-    host.RunModal(window, over);
-}
-
 }  // namespace lanyue

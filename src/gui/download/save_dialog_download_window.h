@@ -44,7 +44,8 @@ public:
     SaveDialogDownloadWindow(Host& host, AppState& state, SaveDialogDesign design, QWidget* parent = nullptr);
     ~SaveDialogDownloadWindow() override;
 
-    // Created: runs Start, which asks for a path first.
+    // The first step once the window is up (WindowOpening::opened): runs Start, which asks for a
+    // path first. The window deletes itself when closed, or when a download it left running ends.
     virtual void Open();
 
     [[nodiscard]] Phase CurrentPhase() const { return session_->CurrentPhase(); }
@@ -118,10 +119,5 @@ private:
     QPushButton* pauseButton_ = nullptr;
     QPushButton* resumeButton_ = nullptr;
 };
-
-// Shows `window` modally through the host, above `over` when given, runs its Open and returns
-// once it has closed. The window deletes itself when closed, or when a download it left running
-// ends.
-void RunSaveDialogWindow(Host& host, SaveDialogDownloadWindow* window, QWidget* over);
 
 }  // namespace lanyue

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gui/flash/flash_window.h"
-#include "gui/host/run_modal.h"
+#include "gui/host/host.h"
 
 namespace lanyue {
 
@@ -31,7 +31,7 @@ void PlaceOver(QWidget* window, QWidget* over) {
 void OpenFlashWindow(Host& host, const QString& packagePath, QWidget* over) {
     auto* window = new FlashWindow(host, packagePath, over);
     PlaceOver(window, over);
-    RunModal(window);
+    host.OpenWindow(window, {});
 }
 
 }  // namespace lanyue

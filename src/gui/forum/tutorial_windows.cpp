@@ -5,7 +5,7 @@
 
 #include "core/config/endpoints.h"
 #include "gui/forum/web_module.h"
-#include "gui/host/run_modal.h"
+#include "gui/host/host.h"
 #include "gui/widgets/fit_caption.h"
 #include "gui/widgets/form.h"
 
@@ -44,8 +44,8 @@ VideoTutorialWindow::VideoTutorialWindow(WebModule& module, int tutorial, QWidge
     browser_->Navigate(QString::fromStdString(VideoPlayerAddress(ActiveEndpoints(), id)));
 }
 
-TutorialChoiceWindow::TutorialChoiceWindow(WebModule& module, QWidget* parent)
-    : QWidget(parent, Qt::Window), module_(module) {
+TutorialChoiceWindow::TutorialChoiceWindow(Host& host, WebModule& module, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), module_(module) {
     setObjectName("TutorialChoiceWindow");
     setWindowTitle(QStringLiteral("选择手机型号和刷机方式"));
     setFixedSize(427, 264);
@@ -72,7 +72,7 @@ TutorialChoiceWindow::TutorialChoiceWindow(WebModule& module, QWidget* parent)
 
 void TutorialChoiceWindow::OpenTutorial(int tutorial) {
     hide();
-    RunModal(new VideoTutorialWindow(module_, tutorial));
+    host_.OpenWindow(new VideoTutorialWindow(module_, tutorial), {});
     show();
 }
 

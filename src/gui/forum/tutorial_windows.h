@@ -5,6 +5,7 @@
 
 namespace lanyue {
 
+class Host;
 class WebModule;
 class WebPane;
 
@@ -29,12 +30,13 @@ private:
 class TutorialChoiceWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TutorialChoiceWindow(WebModule& module, QWidget* parent = nullptr);
+    TutorialChoiceWindow(Host& host, WebModule& module, QWidget* parent = nullptr);
 
     // Hides this window, shows tutorial 1..4 modally, and comes back when it is closed.
     void OpenTutorial(int tutorial);
 
 private:
+    Host& host_;
     WebModule& module_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "gui/host/window_opening.h"
+
 class QWidget;
 
 namespace lanyue {
@@ -107,9 +109,9 @@ public:
     virtual void OpenFile(const QString& path) = 0;        // file or folder, associated program
     virtual void RunHidden(const QString& program, const QStringList& arguments) = 0;
     virtual void ProcessEvents() = 0;
-    // Shows `window` modally, above `over` when given, and returns once it has closed or gone.
-    // Closing deletes it unless its close handler keeps it (a download left running).
-    virtual void RunModal(QWidget* window, QWidget* over) = 0;
+    // Opens `window` as `how` says (see WindowOpening): modally, the call returns once it has
+    // closed or gone. Closing deletes it unless its close handler keeps it (a download left running).
+    virtual void OpenWindow(QWidget* window, WindowOpening how) = 0;
 
     // Executable file names (no folder) of this user's running processes, the program itself included.
     virtual QStringList ProcessNames() const = 0;

@@ -18,7 +18,7 @@
 
 #include "gui/host/dialog_mapping.h"
 #include "gui/host/process_list.h"
-#include "gui/host/run_modal.h"
+#include "gui/host/window_opening.h"
 #include "gui/host/slide_notice.h"
 
 namespace lanyue {
@@ -201,8 +201,8 @@ void QtHost::ProcessEvents() {
     QCoreApplication::processEvents();
 }
 
-void QtHost::RunModal(QWidget* window, QWidget* over) {
-    lanyue::RunModal(window, over);
+void QtHost::OpenWindow(QWidget* window, WindowOpening how) {
+    lanyue::OpenWindow(window, how);
 }
 
 QStringList QtHost::ProcessNames() const {

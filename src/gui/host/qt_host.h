@@ -37,7 +37,7 @@ public:
     void OpenFile(const QString& path) override;
     void RunHidden(const QString& program, const QStringList& arguments) override;
     void ProcessEvents() override;
-    void RunModal(QWidget* window, QWidget* over) override;
+    void OpenWindow(QWidget* window, WindowOpening how) override;
 
     QStringList ProcessNames() const override;
     QString OwnFileName() const override;

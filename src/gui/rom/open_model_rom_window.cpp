@@ -1,6 +1,6 @@
 #include "gui/rom/open_model_rom_window.h"
 
-#include "gui/host/run_modal.h"
+#include "gui/host/host.h"
 #include "gui/rom/model_rom_window.h"
 
 namespace lanyue {
@@ -13,7 +13,7 @@ void OpenModelRomWindow(Host& host, AppState& state, QWidget* mainWindow, const 
         QObject::connect(window, &ModelRomWindow::ReopenRequested, [&again] { again = true; });
         // Modal to the main window only: a download window opened from here, or left open by an
         // earlier instance that a refresh replaced, stays usable.
-        RunModal(window, mainWindow, Qt::WindowModal);
+        host.OpenWindow(window, {.over = mainWindow, .modality = Qt::WindowModal});
     }
 }
 

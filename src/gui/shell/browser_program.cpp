@@ -20,7 +20,6 @@
 #include "gui/host/application_setup.h"
 #include "gui/host/exit_routine.h"
 #include "gui/host/qt_host.h"
-#include "gui/host/run_modal.h"
 #include "gui/host/worker_pool.h"
 #include "gui/look/resources_init.h"
 #include "gui/tools/open_browser_edition_download_window.h"
@@ -111,10 +110,10 @@ int RunBrowserProgram(int argc, char** argv) {
             OpenBrowserEditionDownloadWindow(host, state, over);
         });
     } else {
-        window = new TutorialChoiceWindow(*module);
+        window = new TutorialChoiceWindow(host, *module);
     }
     QTimer::singleShot(0, &app, [] { Say(bp::kShown); });
-    RunModal(window);
+    host.OpenWindow(window, {});
     Say(bp::kClosed);
 
     if (!gInputClosed && DownloadsLeft()) {

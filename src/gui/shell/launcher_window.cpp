@@ -129,8 +129,7 @@ void LauncherWindow::CompareVersions() {
         host_.Exit(0);
         return;
     }
-    UpdateChoiceWindow choice(host_, main_.GetState(), this);
-    choice.exec();
+    host_.OpenWindow(new UpdateChoiceWindow(host_, main_.GetState(), this), {.over = this});
 }
 
 }  // namespace lanyue

@@ -200,8 +200,7 @@ void MainWindow::CompareAfterManualCheck() {
     }
     host_.MessageBox(this, ManualUpdateMessage(UpdateLinesOf(page)), MessageFlags::YesNoInformation,
                      UpdateText::kTitle);
-    UpdateChoiceWindow choice(host_, state_, this);
-    choice.exec();
+    host_.OpenWindow(new UpdateChoiceWindow(host_, state_, this), {.over = this});
 }
 
 void MainWindow::UpdateUnlockTick() {
@@ -228,8 +227,7 @@ void MainWindow::UpToDateLabelPressed() {
 
 void MainWindow::AboutPressed() {
     signatureLabel_->setEnabled(false);
-    AboutWindow about(LocalVersion(), this);
-    about.exec();
+    host_.OpenWindow(new AboutWindow(LocalVersion(), this), {.over = this});
 }
 
 void MainWindow::ContactPressed() {

@@ -34,8 +34,4 @@ FixedTargetSaveWindow::FixedTargetSaveWindow(Host& host, AppState& state, FixedT
     SetDialogDefaults(ToQString(target.fileName), ToQString(target.filter), ToQString(target.suffix));
 }
 
-void RunOver(Host& host, SaveDialogDownloadWindow* window, QWidget* over) {
-    RunSaveDialogWindow(host, window, over);
-}
-
 }  // namespace lanyue

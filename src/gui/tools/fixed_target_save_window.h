@@ -21,7 +21,4 @@ protected:
 // closing, and a chosen path that waits for "开始下载".
 [[nodiscard]] SaveDialogDesign FixedTargetDesign(const char* windowName, QSize size, Marker marker);
 
-// Runs a member window modally through the host, kept above `over` when given.
-void RunOver(Host& host, SaveDialogDownloadWindow* window, QWidget* over);
-
 }  // namespace lanyue

@@ -4,7 +4,6 @@
 
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
-#include "gui/host/run_modal.h"
 #include "gui/tools/assistant_download_window.h"
 #include "gui/tools/tool_download_windows.h"
 #include "gui/widgets/form.h"
@@ -36,21 +35,25 @@ FlashToolsWindow::FlashToolsWindow(Host& host, AppState& state, QWidget* parent,
 }
 
 void FlashToolsWindow::OpenDriver() {
-    RunOver(host_, new DriverDownloadWindow(host_, state_), this);
+    auto* window = new DriverDownloadWindow(host_, state_);
+    host_.OpenWindow(window, {.over = this, .opened = [window] { window->Open(); }});
 }
 
 void FlashToolsWindow::OpenFlashTool() {
-    RunOver(host_, new FlashToolDownloadWindow(host_, state_), this);
+    auto* window = new FlashToolDownloadWindow(host_, state_);
+    host_.OpenWindow(window, {.over = this, .opened = [window] { window->Open(); }});
 }
 
 void FlashToolsWindow::OpenUpgradeTool() {
-    RunOver(host_, new UpgradeToolDownloadWindow(host_, state_), this);
+    auto* window = new UpgradeToolDownloadWindow(host_, state_);
+    host_.OpenWindow(window, {.over = this, .opened = [window] { window->Open(); }});
 }
 
 void FlashToolsWindow::OpenAssistant() {
     // The assistant's window takes this one's place while it is open.
     hide();
-    RunOver(host_, new AssistantDownloadWindow(host_, state_), nullptr);
+    auto* window = new AssistantDownloadWindow(host_, state_);
+    host_.OpenWindow(window, {.over = nullptr, .opened = [window] { window->Open(); }});
     show();
 }
 
@@ -66,7 +69,7 @@ void FlashToolsWindow::FlashPackageFromDisk() {
 void OpenFlashToolsWindow(Host& host, AppState& state, QWidget* mainWindow, PackageFlasher flasher) {
     auto* window = new FlashToolsWindow(host, state, mainWindow, std::move(flasher));
     if (mainWindow != nullptr) mainWindow->hide();
-    RunModal(window);
+    host.OpenWindow(window, {});
     if (mainWindow != nullptr) mainWindow->show();
 }
 

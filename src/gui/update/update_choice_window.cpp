@@ -57,8 +57,13 @@ UpdateChoiceWindow::UpdateChoiceWindow(Host& host, AppState& state, QWidget* par
 
 void UpdateChoiceWindow::AutoUpdateClicked() {
     hide();
-    UpdateDownloadWindow download(host_, state_, this);
-    if (download.Open()) download.exec();
+    // The save dialog comes first; cancelled, it ends the program without the window showing.
+    auto* download = new UpdateDownloadWindow(host_, state_, this);
+    if (download->Open()) {
+        host_.OpenWindow(download, {.over = this});
+    } else {
+        delete download;
+    }
 }
 
 void UpdateChoiceWindow::OpenPageClicked() {

@@ -1,0 +1,68 @@
+#include "gui/host/window_opening.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace lanyue {
+namespace {
+
+// Ends the wait once a close has been handled and the window is gone or hidden: a close may be
+// refused, and whether it happened shows only afterwards.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QWidget* window, QEventLoop& loop) : window_(window), loop_(loop) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) QTimer::singleShot(0, this, [this] { QuitIfClosed(); });
+        return false;
+    }
+
+    void QuitIfClosed() {
+        if (window_.isNull() || !window_->isVisible()) loop_.quit();
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QEventLoop& loop_;
+};
+
+}  // namespace
+
+void SetTransientParent(QWidget* window, QWidget* over) {
+    if (over == nullptr) return;
+    QWidget* top = over->window();
+    // native windows for both, so the one can name the other its transient parent
+    top->winId();
+    window->winId();
+    window->windowHandle()->setTransientParent(top->windowHandle());
+}
+
+void OpenWindow(QWidget* window, const WindowOpening& how) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(how.modality);
+    SetTransientParent(window, how.over);
+    QPointer<QWidget> guard(window);
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        // accept() and reject() hide a dialog without a close event: its end is its close.
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+            if (dialog->testAttribute(Qt::WA_DeleteOnClose)) dialog->deleteLater();
+        });
+    }
+    window->show();
+    if (how.opened) QTimer::singleShot(0, window, how.opened);
+    if (how.modality == Qt::NonModal) return;
+
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    CloseWatch watch(window, loop);
+    window->installEventFilter(&watch);
+    loop.exec();
+    if (!guard.isNull()) guard->removeEventFilter(&watch);
+}
+
+}  // namespace lanyue
