@@ -28,11 +28,9 @@ namespace bp = browser_protocol;
 // against a forum world; the process shares the jar through XDG_DATA_HOME.
 class BrowserProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetBrowserProgramPath(LANYUE_BROWSER_PROGRAM); }
     void TearDown() override {
         // The window closed first; the process ends just after, and its object with it.
         EXPECT_TRUE(WaitFor([] { return qApp->findChild<BrowserProcess*>() == nullptr; }));
-        SetBrowserProgramPath({});
     }
 
     // Opens `windows` as the main window's button does; `whileShown` runs once the browser's
@@ -146,19 +144,18 @@ TEST_F(BrowserProcessTest, ACrashedBrowserLeavesTheProgramRunningAndSaysSo) {
 TEST_F(BrowserProcessTest, WithoutAUsableBrowserTheButtonsSaySoAndTheMainWindowStays) {
     // The browser program missing, and the browser program without its module beside it.
     TempDir dir;
-    const std::string alone = dir.File("lanyue-browser");
-    ASSERT_TRUE(QFile::copy(LANYUE_BROWSER_PROGRAM, QString::fromStdString(alone)));
+    ASSERT_TRUE(QFile::copy(LANYUE_BROWSER_PROGRAM, QString::fromStdString(dir.File("lanyue-browser"))));
     const struct {
-        std::string program;
+        std::string folder;  // where the program and its module are looked for
         const char* reason;
-    } cases[] = {{dir.File("missing/lanyue-browser"), "文件不存在"}, {alone, "lanyue_web.so"}};
+    } cases[] = {{dir.File("missing"), "文件不存在"}, {dir.Path().string(), "lanyue_web.so"}};
     for (const auto& c : cases) {
-        SetBrowserProgramPath(QString::fromStdString(c.program));
+        qputenv("LANYUE_MODULE_DIR", QByteArray::fromStdString(c.folder));
         main.show();
         host.messages.clear();
         OpenForumBrowserWindow(host, &main);
         OpenTutorialChoiceWindow(host, &main);
-        ASSERT_EQ(host.messages.size(), 2u) << c.program;
+        ASSERT_EQ(host.messages.size(), 2u) << c.folder;
         for (const auto& message : host.messages) {
             EXPECT_TRUE(message.text.startsWith("内置浏览器组件未能载入，论坛浏览器和视频教程暂时不能打开。"))
                 << message.text.toStdString();
@@ -167,6 +164,7 @@ TEST_F(BrowserProcessTest, WithoutAUsableBrowserTheButtonsSaySoAndTheMainWindowS
         }
         EXPECT_TRUE(main.isVisible());
     }
+    qunsetenv("LANYUE_MODULE_DIR");
 }
 
 TEST(BrowserRefusal, RootOpensTheBrowserOnlyWhenAllowed) {

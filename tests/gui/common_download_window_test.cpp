@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -156,6 +157,14 @@ protected:
     static QTimer* Timer(QWidget* window, const char* name) {
         return window->findChild<QTimer*>(QString::fromUtf8(name));
     }
+    // The path the window shows, the one it downloads to.
+    static QString SavePath(QWidget* window) { return window->findChild<QLineEdit*>("编辑框1")->text(); }
+    static bool Failed(QWidget* window) { return Text(window, "标签5") == "状态：下载失败"; }
+    // The whole file is at `path` and the completion test has passed: neither of its timers runs.
+    static bool Completed(QWidget* window, const QString& path) {
+        return QFileInfo(path).size() == static_cast<qint64>(kPackageSize) &&
+               !Timer(window, "时钟5")->isActive() && !Timer(window, "时钟6")->isActive();
+    }
 
     std::vector<std::string> RangesFrom(size_t first) {
         std::lock_guard lock(mutex);
@@ -244,7 +253,6 @@ TEST_F(CommonDownloadWindowTest, DownloadsShowsTheFiguresAndOffersToOpenTheFile)
     ASSERT_TRUE(WaitFor([&] { return !complete.isNull(); }));
     EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
-    EXPECT_EQ(state.lastDownloadPath, target);
     EXPECT_EQ(state.lastDownloadFolder, QString::fromStdString(dir.Path().string()) + QDir::separator());
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0].text, "下载完毕，请选择打开方式");
@@ -273,7 +281,7 @@ TEST_F(CommonDownloadWindowTest, PauseFreezesTheFiguresAndResumeContinuesWhereIt
     ASSERT_TRUE(WaitFor([&] { return served > kPackageSize / 3 && Text(window, "标签2") != "已下载 0 MB"; }));
 
     Button(window, "按钮2")->click();
-    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Paused);
+    EXPECT_EQ(Text(window, "标签5"), "状态：已暂停");
     EXPECT_EQ(Text(window, "标签4"), "下载速度：0KB/秒");
     EXPECT_EQ(Text(window, "标签6"), "剩余时间：0秒");
     EXPECT_EQ(Text(window, "标签5"), "状态：已暂停");
@@ -327,7 +335,7 @@ TEST_F(CommonDownloadWindowTest, StopAndCloseEndTheTaskAndLeaveThePartialFile) {
             EXPECT_EQ(host.messages[1].text, "确定要中止下载吗");
             EXPECT_EQ(host.messages[1].flags, MessageFlags::YesNo);
             EXPECT_EQ(host.messages[1].title, "警告");
-            EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+            EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
             host.messageAnswers = {Answer::Yes};
             Button(window, "按钮4")->click();
         } else {
@@ -369,9 +377,7 @@ TEST_F(CommonDownloadWindowTest, ADownloadEndingUnderTheStopQuestionCompletesAft
             host.onMessage = nullptr;
             // The person leaves the box open until the download has ended and passed its test.
             pauseMicros = 0;
-            WaitFor([&] {
-                return window.isNull() || window->CurrentPhase() == CommonDownloadWindow::Phase::Completed;
-            });
+            WaitFor([&] { return window.isNull() || Completed(window, target); });
             RunEventsFor(100);
             windowStayed = !window.isNull() && window->isVisible();
             completionWaited = complete.isNull();
@@ -388,7 +394,6 @@ TEST_F(CommonDownloadWindowTest, ADownloadEndingUnderTheStopQuestionCompletesAft
             EXPECT_EQ(host.messages[2].title, "提示");
         }
         EXPECT_TRUE(ReadAll(target) == QByteArray::fromStdString(package));
-        EXPECT_EQ(state.lastDownloadPath, target);
         delete complete.data();
     }
 }
@@ -447,7 +452,7 @@ TEST_F(CommonDownloadWindowTest, TheOverwriteQuestionIsAboutTheNameThatIsWritten
     EXPECT_EQ(host.messages[1].flags, MessageFlags::YesNo);
     ASSERT_EQ(host.saveDialogs.size(), 2u);
     EXPECT_EQ(host.saveDialogs[1].fileName, "MI2_3.11.22_update.zip");
-    EXPECT_EQ(window->Session().SavePath(), other);
+    EXPECT_EQ(SavePath(window), other);
     EXPECT_EQ(ReadAll(written), "finished");
     window->close();
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
@@ -463,7 +468,7 @@ TEST_F(CommonDownloadWindowTest, TheOverwriteQuestionIsAboutTheNameThatIsWritten
         const bool asked = std::any_of(host.messages.begin(), host.messages.end(),
                                        [](const auto& m) { return m.text.endsWith("已存在，要替换吗？"); });
         EXPECT_EQ(asked, chosen != written);
-        EXPECT_EQ(yes->Session().SavePath(), written);
+        EXPECT_EQ(SavePath(yes), written);
         yes->close();
         ASSERT_TRUE(WaitFor([&] { return yes.isNull(); }));
     }
@@ -500,8 +505,8 @@ TEST_F(CommonDownloadWindowTest, AnUnchosenPathAsksWhetherToCancel) {
         if (c.starts) {
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(host.saveDialogs.size(), 2u);
-            EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), target);
-            EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+            EXPECT_EQ(SavePath(window), target);
+            EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
             window->close();
         } else {
             EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
@@ -546,12 +551,14 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadSaysSoAndOffersNoCompletion) {
             completed = true;
             delete w;
         });
-        ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+        ASSERT_TRUE(WaitFor([&] { return Failed(window); }));
         EXPECT_EQ(Text(window, "标签5"), "状态：下载失败");
         for (const char* name : {"时钟1", "时钟2", "时钟5", "时钟6"}) {
             EXPECT_FALSE(Timer(window, name)->isActive()) << name;
         }
-        window->Session().CompletionTest();  // even a stray tick cannot complete it
+        Timer(window, "时钟6")->start(0);  // even a stray tick of the completion test cannot complete it
+        RunEventsFor(50);
+        Timer(window, "时钟6")->stop();
         EXPECT_FALSE(completed);
         EXPECT_FALSE(window.isNull());
         EXPECT_TRUE(host.notices.empty());
@@ -577,7 +584,7 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadShowsWhatItKeeps) {
         const QString target = Target("failed.zip");
         host.savePaths = {target};
         QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url(c.path)));
-        ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+        ASSERT_TRUE(WaitFor([&] { return Failed(window); }));
         RunEventsFor(1200);  // a stray tick of the 1 s texts would show here
         const QString percentage = Text(window, "透明标签1");
         const QString downloaded = Text(window, "标签2");
@@ -616,7 +623,7 @@ TEST_F(CommonDownloadWindowTest, ADownloadThatReceivedNothingLeavesNoFiles) {
         const QString target = Target(viaStopButton ? "stopped-early.zip" : "closed-early.zip");
         host.savePaths = {target};
         QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(silent.Url("/rom/x.zip")));
-        ASSERT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+        ASSERT_EQ(Text(window, "标签5"), "状态：下载中");
         if (viaStopButton) {
             host.messageAnswers = {Answer::Yes};
             Button(window, "按钮4")->click();
@@ -639,13 +646,9 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
         completed = true;
         delete w;
     });
-    QString reason;
-    QObject::connect(&window->Session(), &DownloadSession::failed, [&](const QString& r) { reason = r; });
-    ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+    ASSERT_TRUE(WaitFor([&] { return Failed(window); }));
     QLabel* status = window->findChild<QLabel*>("标签5");
-    EXPECT_EQ(status->text(), "状态：下载失败");
-    EXPECT_FALSE(reason.isEmpty());
-    EXPECT_EQ(status->toolTip(), reason);
+    EXPECT_FALSE(status->toolTip().isEmpty()) << "the reason is on the status line";
     RunEventsFor(250);
     EXPECT_TRUE(status->isVisible()) << "the failure must stay readable, not blink";
     ASSERT_TRUE(Button(window, "按钮1")->isVisible());
@@ -661,7 +664,6 @@ TEST_F(CommonDownloadWindowTest, AFailedDownloadCanBeRetriedInTheSameWindow) {
     EXPECT_TRUE(Button(window, "按钮2")->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return completed; }));
     EXPECT_TRUE(ReadAll(second) == QByteArray::fromStdString(package));
-    EXPECT_EQ(state.lastDownloadPath, second);
 }
 
 // 暂停下载 takes the place of 开始下载: the second click of a double-click on 开始下载 does
@@ -670,16 +672,16 @@ TEST_F(CommonDownloadWindowTest, TheSecondClickOfADoubleClickOnStartDoesNotPause
     host.savePaths = {Target("double.zip")};
     QPointer<CommonDownloadWindow> window = OpenFor(QString::fromStdString(server.Url("/rom/flaky.zip")));
     test::OnCompletionWindow(host, [](DownloadCompleteWindow* w) { delete w; });
-    ASSERT_TRUE(WaitFor([&] { return window->CurrentPhase() == CommonDownloadWindow::Phase::Failed; }));
+    ASSERT_TRUE(WaitFor([&] { return Failed(window); }));
     flakyServes = true;
     pauseMicros = 30000;
     QTest::mouseClick(Button(window, "按钮1"), Qt::LeftButton);
     QTest::mouseClick(Button(window, "按钮2"), Qt::LeftButton);
-    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+    EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
     EXPECT_TRUE(Button(window, "按钮2")->isEnabled());
     RunEventsFor(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(Button(window, "按钮2"), Qt::LeftButton);
-    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Paused);
+    EXPECT_EQ(Text(window, "标签5"), "状态：已暂停");
     window->close();
     WaitFor([&] { return window.isNull(); });
 }
@@ -703,8 +705,7 @@ TEST_F(CommonDownloadWindowTest, TheChosenNameGetsTheExtensionOfTheFilter) {
                                       "MI2_JLB22.0_update"};
         QPointer<CommonDownloadWindow> window = OpenCommonDownloadWindow(host, state, request);
         ASSERT_FALSE(window.isNull());
-        EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target(c.saved));
-        EXPECT_EQ(window->Session().SavePath(), Target(c.saved));
+        EXPECT_EQ(SavePath(window), Target(c.saved));
         window->close();
         WaitFor([&] { return window.isNull(); });
     }
@@ -779,7 +780,7 @@ TEST_F(CommonDownloadWindowTest, MinimiseToTrayAndBack) {
     EXPECT_EQ(host.notices[0].closing, SlideClose::Shrink);
     ASSERT_EQ(host.balloons.size(), 1u);
     EXPECT_EQ(host.balloons[0], "已最小化到系统托盘");
-    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+    EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
 
     host.ClickTray(window, TrayEvent::DoubleClick);
     EXPECT_FALSE(window->isVisible());
@@ -804,7 +805,7 @@ TEST_F(CommonDownloadWindowTest, WithoutATrayTheWindowIsOnlyMinimised) {
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(host.trayIcons.empty());
     EXPECT_TRUE(host.balloons.empty());
-    EXPECT_EQ(window->CurrentPhase(), CommonDownloadWindow::Phase::Downloading);
+    EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
     window->close();
 }
 
@@ -910,7 +911,7 @@ TEST_F(CommonDownloadWindowTest, ThePackageIsCheckedAgainstTheMd5InItsName) {
             if (auto* w = qobject_cast<CommonDownloadWindow*>(widget); w && w->isVisible()) again = w;
         }
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(again->Session().SavePath(), Target("again.zip"));
+        EXPECT_EQ(SavePath(again), Target("again.zip"));
         again->close();
         delete complete.data();
     }
@@ -1031,9 +1032,7 @@ TEST_F(CommonDownloadWindowTest, AnUnwatchedDownloadEndsWithADesktopNotification
         QWidget* looked = c.watched ? static_cast<QWidget*>(window.data()) : &elsewhere;
         looked->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return looked->isActiveWindow(); }));
-        ASSERT_TRUE(WaitFor([&] {
-            return !complete.isNull() || window->CurrentPhase() == CommonDownloadWindow::Phase::Failed;
-        }));
+        ASSERT_TRUE(WaitFor([&] { return !complete.isNull() || Failed(window); }));
         if (*c.text == 0) {
             EXPECT_TRUE(host.notifications.empty());
         } else {

@@ -51,13 +51,12 @@ TEST(DownloadSession, AFixedFolderDesignCompletesOnTheEndReport) {
     test::TempDir dir;
     EngineRegistry engines;
     QObject view;
-    SessionDesign design;
-    design.connections = 20;
-    design.marker = Marker::None;
-    design.fullTexts = false;
-    design.completion = SessionDesign::Completion::Ended;
-    design.textsFromOpening = false;
-    auto* session = new DownloadSession(engines, "InstallerDownloadWindow", design, &view);
+    const DownloadWindowDesign design{.name = "InstallerDownloadWindow",
+                                      .shows = {.marker = Marker::None, .hiddenTexts = false},
+                                      .connections = 20,
+                                      .completion = DownloadWindowDesign::Completion::Ended,
+                                      .textsFromOpening = false};
+    auto* session = new DownloadSession(engines, design, &view);
     Seen seen;
     Watch(*session, seen);
 
@@ -80,13 +79,13 @@ TEST(DownloadSession, AFixedFolderDesignCompletesOnTheEndReport) {
 
 // The end report of a failed task carries the engine's reason; no completion follows.
 TEST(DownloadSession, AFailedTaskReportsTheEnginesReason) {
-    for (auto completion : {SessionDesign::Completion::Test, SessionDesign::Completion::Ended}) {
+    for (auto completion :
+         {DownloadWindowDesign::Completion::Test, DownloadWindowDesign::Completion::Ended}) {
         test::TempDir dir;
         EngineRegistry engines;
         QObject view;
-        SessionDesign design;
-        design.completion = completion;
-        auto* session = new DownloadSession(engines, "DriverDownloadWindow", design, &view);
+        const DownloadWindowDesign design{.name = "DriverDownloadWindow", .completion = completion};
+        auto* session = new DownloadSession(engines, design, &view);
         Seen seen;
         Watch(*session, seen);
         session->Start("gopher://127.0.0.1/file", QString::fromStdString(dir.File("driver.rar")));
@@ -108,10 +107,12 @@ TEST(DownloadSession, ASecondWindowOnTheSameFileIsToldItIsBeingDownloaded) {
     test::TempDir dir;
     EngineRegistry engines;
     QObject firstView, secondView;
-    SessionDesign design;
-    design.completion = SessionDesign::Completion::Ended;
-    auto* first = new DownloadSession(engines, "CommonDownloadWindow", design, &firstView);
-    auto* second = new DownloadSession(engines, "DriverDownloadWindow", design, &secondView);
+    const DownloadWindowDesign firstDesign{.name = "CommonDownloadWindow",
+                                           .completion = DownloadWindowDesign::Completion::Ended};
+    DownloadWindowDesign secondDesign = firstDesign;
+    secondDesign.name = "DriverDownloadWindow";
+    auto* first = new DownloadSession(engines, firstDesign, &firstView);
+    auto* second = new DownloadSession(engines, secondDesign, &secondView);
     Seen firstSeen, secondSeen;
     Watch(*first, firstSeen);
     Watch(*second, secondSeen);
@@ -146,11 +147,16 @@ TEST(BindProgressDisplayDeathTest, AMissingControlEndsTheProgramNamingIt) {
     auto* percentage = new QLabel(&window);
     percentage->setObjectName("透明标签1");
     (new QProgressBar(&window))->setObjectName("进度条1");
-    auto* session = new DownloadSession(engines, "BindTestWindow", SessionDesign{}, &window);
-    EXPECT_DEATH(BindProgressDisplay(*session, &window, ProgressSlots{}), "标签1");
-    // Only the percentage and the bar: nothing else is looked for.
-    BindProgressDisplay(*session, &window, ProgressSlots{false, false, false});
-    emit session->percentageChanged(QStringLiteral("42% "));
+    auto* session = new DownloadSession(engines, {.name = "BindTestWindow"}, &window);
+    EXPECT_DEATH(BindProgressDisplay(*session, &window), "标签1");
+    // A design that shows only the percentage and the bar: nothing else is looked for.
+    auto* bare = new DownloadSession(
+        engines,
+        {.name = "BindTestWindow2",
+         .shows = {.marker = Marker::None, .figures = false, .hiddenTexts = false, .controls = false}},
+        &window);
+    BindProgressDisplay(*bare, &window);
+    emit bare->percentageChanged(QStringLiteral("42% "));
     EXPECT_EQ(percentage->text(), "42% ");
 }
 

@@ -30,8 +30,8 @@ TEST_F(FixedFolderWindowsTest, AnInstallerClosedMidDownloadIsStillRunOnceWhole) 
     std::filesystem::create_directories(Lanyue());
     std::ofstream(Lanyue() / "installer2.exe") << "an older installer";
     pauseMicros = 20000;
-    QPointer<InstallerDownloadWindow> window =
-        new InstallerDownloadWindow(host, state.engines, 2, dir.Path());
+    QPointer<FixedFolderDownloadWindow> window =
+        NewInstallerDownloadWindow(host, state.engines, 2, dir.Path());
     Present(window);
 
     ASSERT_TRUE(WaitFor([&] { return !Text(window, "透明标签1").isEmpty() && served > 40000; }));
@@ -41,7 +41,6 @@ TEST_F(FixedFolderWindowsTest, AnInstallerClosedMidDownloadIsStillRunOnceWhole) 
     EXPECT_EQ(Content(SavedAt("installer2.exe")), "an older installer");
     window->close();
     ASSERT_FALSE(window.isNull()) << "closing must not end the task";
-    EXPECT_TRUE(window->Detached());
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(host.openedFiles.isEmpty());
 
@@ -57,8 +56,8 @@ TEST_F(FixedFolderWindowsTest, EachInstallerRunsItsFileAndOnlyTheFirstTwoAreCoun
     for (int item = 1; item <= 4; ++item) {
         SCOPED_TRACE(item);
         const std::string name = "installer" + std::to_string(item) + ".exe";
-        QPointer<InstallerDownloadWindow> window =
-            new InstallerDownloadWindow(host, state.engines, item, dir.Path());
+        QPointer<FixedFolderDownloadWindow> window =
+            NewInstallerDownloadWindow(host, state.engines, item, dir.Path());
         EXPECT_EQ(window->width(), 371);
         Present(window);
         if (item == 1) {
@@ -81,15 +80,14 @@ TEST_F(FixedFolderWindowsTest, AnInstallerTheServerDoesNotHaveSaysSoAndIsNeverRu
     Endpoints e = ActiveEndpoints();
     e.installer3Url = FileUrl("missing.exe");
     SetActiveEndpoints(e);
-    QPointer<InstallerDownloadWindow> window =
-        new InstallerDownloadWindow(host, state.engines, 3, dir.Path());
-    QString reason;
-    QObject::connect(&window->Session(), &DownloadSession::failed, [&](const QString& r) { reason = r; });
+    QPointer<FixedFolderDownloadWindow> window =
+        NewInstallerDownloadWindow(host, state.engines, 3, dir.Path());
     Present(window);
-    ASSERT_TRUE(WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Failed; }));
-    ASSERT_FALSE(reason.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return !host.messages.empty(); }));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "下载失败：" + reason);
+    ASSERT_TRUE(host.messages[0].text.startsWith("下载失败："));
+    const QString reason = host.messages[0].text.mid(QStringLiteral("下载失败：").size());
+    EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(host.messages[0].title, "提示");
     EXPECT_EQ(window->findChild<QWidget*>("进度条1")->toolTip(), reason);
     EXPECT_TRUE(host.openedFiles.isEmpty());
@@ -105,13 +103,12 @@ TEST_F(FixedFolderWindowsTest, ASharedDownloadThatFailsSaysSoOnItsStatusLine) {
     SoftwareHandOff handOff;
     handOff.fileName = Gbk("坏共享.zip");
     handOff.address = server.Url("/share/gone");  // no address behind it
-    QPointer<SharedSoftwareDownloadWindow> window =
-        new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+    QPointer<FixedFolderDownloadWindow> window =
+        NewSoftwareDownloadWindow(host, state.engines, SoftwareEntryKind::ShareLink, handOff, dir.Path());
     Present(window);
     window->DelayedStartTick();
-    ASSERT_TRUE(WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Failed; }));
     auto* status = window->findChild<QLabel*>("标签5");
-    EXPECT_EQ(status->text(), "状态：下载失败");
+    ASSERT_TRUE(WaitFor([&] { return status->text() == "状态：下载失败"; }));
     EXPECT_FALSE(status->toolTip().isEmpty());
     WaitFor([] { return false; }, 250);
     EXPECT_TRUE(status->isVisible()) << "the failure does not blink";
@@ -128,8 +125,8 @@ TEST_F(FixedFolderWindowsTest, PauseAndResumeBeforeTheStartDoNothing) {
     SoftwareHandOff handOff;
     handOff.fileName = Gbk("共享软件.zip");
     handOff.address = SharePageAddress(ActiveEndpoints(), "204", "9");
-    QPointer<SharedSoftwareDownloadWindow> window =
-        new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+    QPointer<FixedFolderDownloadWindow> window =
+        NewSoftwareDownloadWindow(host, state.engines, SoftwareEntryKind::ShareLink, handOff, dir.Path());
     Present(window);
     auto* status = window->findChild<QLabel*>("标签5");
     auto* pause = window->findChild<QPushButton*>("按钮2");
@@ -141,49 +138,46 @@ TEST_F(FixedFolderWindowsTest, PauseAndResumeBeforeTheStartDoNothing) {
     EXPECT_FALSE(resume->isEnabled());
     resume->setEnabled(true);  // as if it were on: it still waits for a task
     resume->click();
-    EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Choosing);
     EXPECT_EQ(served, 0u);
     EXPECT_EQ(status->text(), before);
 
     // The start goes on as usual.
     pauseMicros = 20000;
     window->DelayedStartTick();
-    ASSERT_TRUE(
-        WaitFor([&] { return window->Session().CurrentPhase() == DownloadSession::Phase::Downloading; }));
+    ASSERT_TRUE(WaitFor([&] { return served > 0; }));
     EXPECT_EQ(status->text(), "状态：下载中");
     pause->click();
-    EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Paused);
     EXPECT_EQ(status->text(), "状态：已暂停");
+    EXPECT_FALSE(pause->isEnabled());
     EXPECT_TRUE(resume->isEnabled());
 }
 
 // A download folder that cannot be made is named, and nothing is fetched.
 TEST_F(FixedFolderWindowsTest, ADownloadFolderThatCannotBeMadeIsNamed) {
     std::ofstream(dir.Path() / "Lanyue") << "a file where the folder would go";
-    QPointer<InstallerDownloadWindow> window =
-        new InstallerDownloadWindow(host, state.engines, 4, dir.Path());
+    QPointer<FixedFolderDownloadWindow> window =
+        NewInstallerDownloadWindow(host, state.engines, 4, dir.Path());
     Present(window);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,
               "无法创建下载文件夹：" + QString::fromStdString((dir.Path() / "Lanyue").string()));
     EXPECT_EQ(host.messages[0].title, "提示");
-    EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Choosing);
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(served, 0u);
     delete window;
 }
 
 TEST_F(FixedFolderWindowsTest, TheApkIsReadFromItsSharePageASecondAfterOpeningAndOpenedWhenComplete) {
-    QPointer<ApkDownloadWindow> window = new ApkDownloadWindow(host, state.engines, dir.Path());
+    QPointer<FixedFolderDownloadWindow> window = NewApkDownloadWindow(host, state.engines, dir.Path());
     Present(window);
     auto* delay = window->findChild<QTimer*>("时钟7");
     ASSERT_NE(delay, nullptr);
     EXPECT_TRUE(delay->isActive());
     EXPECT_EQ(delay->interval(), 1000);
     EXPECT_EQ(served, 0u);
-    // only the progress row is in view
-    auto* sizeLabel = window->findChild<QLabel*>("标签1");
-    EXPECT_GE(sizeLabel->y(), window->height());
+    // only the progress row: no figures to place out of view
+    EXPECT_EQ(window->findChild<QLabel*>("标签1"), nullptr);
+    EXPECT_NE(window->findChild<QLabel*>("标签7"), nullptr) << "the hidden totals are kept";
 
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(host.openedFiles, QStringList{SavedAt("browser.apk")});
@@ -201,26 +195,25 @@ TEST_F(FixedFolderWindowsTest, NamesFromThePageNeverLeaveTheDownloadFolder) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pageName);
-        const std::string served = "direct" + std::to_string(++n) + ".exe";
+        const std::string file = "direct" + std::to_string(++n) + ".exe";
         SoftwareHandOff handOff;
         handOff.fileName = Gbk(c.pageName);
-        handOff.address = FileUrl(served);
+        handOff.address = FileUrl(file);
         const size_t messages = host.messages.size();
-        QPointer<DirectSoftwareDownloadWindow> window =
-            new DirectSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+        QPointer<FixedFolderDownloadWindow> window =
+            NewSoftwareDownloadWindow(host, state.engines, SoftwareEntryKind::Page, handOff, dir.Path());
         Present(window);
         if (c.savedAs.empty()) {
             ASSERT_EQ(host.messages.size(), messages + 1);
             EXPECT_EQ(host.messages.back().text, FixedFolderDownloadWindow::kLoadFailedText);
             EXPECT_EQ(host.messages.back().title, "提示");
-            EXPECT_EQ(window->Session().CurrentPhase(), DownloadSession::Phase::Choosing);
             EXPECT_TRUE(window->isVisible()) << "the window stays open and idle";
             delete window;
             continue;
         }
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
         EXPECT_EQ(host.openedFiles.back(), SavedAt(c.savedAs));
-        EXPECT_EQ(Content(SavedAt(c.savedAs)), FileBody(served));
+        EXPECT_EQ(Content(SavedAt(c.savedAs)), FileBody(file));
     }
     // the download folder holds the Lanyue folder and nothing else
     std::vector<std::string> top;
@@ -237,8 +230,8 @@ TEST_F(FixedFolderWindowsTest, ADownloadEndingUnderTheStopQuestionCompletesAfter
     SoftwareHandOff handOff;
     handOff.fileName = Gbk("\\共享软件.zip");
     handOff.address = SharePageAddress(ActiveEndpoints(), "203", "9");
-    QPointer<SharedSoftwareDownloadWindow> window =
-        new SharedSoftwareDownloadWindow(host, state.engines, handOff, dir.Path());
+    QPointer<FixedFolderDownloadWindow> window =
+        NewSoftwareDownloadWindow(host, state.engines, SoftwareEntryKind::ShareLink, handOff, dir.Path());
     QPointer<QDialog> offered;
     test::OnCompletionWindow(host, [&](QDialog* done) {
         offered = done;
@@ -256,10 +249,11 @@ TEST_F(FixedFolderWindowsTest, ADownloadEndingUnderTheStopQuestionCompletesAfter
         if (message.text != "确定要中止下载吗") return;
         host.onMessage = nullptr;
         pauseMicros = 0;
-        WaitFor([&] { return window.isNull() || window->Session().HasWholeFile(); });
-        if (window.isNull()) return;
+        // The whole file is in place and the completion test has passed: neither of its timers runs.
         WaitFor([&] {
-            return window.isNull() || window->Session().CurrentPhase() == DownloadSession::Phase::Completed;
+            return window.isNull() || (QFile::exists(SavedAt("共享软件.zip")) &&
+                                       !window->findChild<QTimer*>("时钟5")->isActive() &&
+                                       !window->findChild<QTimer*>("时钟6")->isActive());
         });
         WaitFor([] { return false; }, 100);
         windowStayed = !window.isNull() && window->isVisible();

@@ -53,6 +53,7 @@ protected:
 
     std::unique_ptr<FlashWindow> Open(const std::string& package, const std::vector<std::string>& serials) {
         auto window = std::make_unique<FlashWindow>(host, QString::fromStdString(package), nullptr, serials);
+        QObject::connect(window.get(), &FlashWindow::finished, [this] { ++flashesEnded; });
         window->show();
         EXPECT_TRUE(WaitFor([&] { return !window->Checking(); }));
         return window;
@@ -65,6 +66,14 @@ protected:
         return control;
     }
 
+    // The end of a flash as the window shows it: the result line, plain for a flash that was
+    // done, red otherwise.
+    QString Result(FlashWindow& window) { return Control<QLabel>(window, "resultLabel")->text(); }
+    bool Done(FlashWindow& window) {
+        return flashesEnded > 0 && Control<QLabel>(window, "resultLabel")->styleSheet().isEmpty() &&
+               Control<QProgressBar>(window, "progressBar")->value() == 100;
+    }
+
     void ChooseMode(FlashWindow& window, FlashMode mode) {
         auto* box = Control<QComboBox>(window, "modeBox");
         const int index = box->findText(QString::fromUtf8(InfoOf(mode).title));
@@ -72,6 +81,7 @@ protected:
         box->setCurrentIndex(index);
     }
 
+    int flashesEnded = 0;
     PrivateAdbServer adbServer;  // adb never meets a server of the machine's own
     TempDir dir;
     ScriptedHost host;
@@ -136,8 +146,8 @@ TEST_F(FlashWindowTest, NothingThatErasesOrPicksAPhoneIsChosenForTheUser) {
     EXPECT_TRUE(start->isEnabled());
     host.messageAnswers = {Answer::Ok};
     start->click();
-    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
-    EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
+    ASSERT_TRUE(WaitFor([&] { return flashesEnded > 0; }, 60000));
+    EXPECT_TRUE(Done(*window)) << Result(*window).toStdString();
     EXPECT_FALSE(WritesSomething(one.Commands()));
     EXPECT_EQ(other.Erased(), (std::vector<std::string>{"userdata", "storage"}));
 }
@@ -237,9 +247,9 @@ TEST_F(FlashWindowTest, ALineFlashRunsEveryStepInTheScriptsOrder) {
     EXPECT_TRUE(window->Running());
     EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled());
     EXPECT_FALSE(Control<QPushButton>(*window, "refreshButton")->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return flashesEnded > 0; }, 60000));
 
-    EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
+    EXPECT_TRUE(Done(*window)) << Result(*window).toStdString();
     EXPECT_EQ(phone.FlashOrder(), (std::vector<std::string>{"boot", "recovery", "system", "userdata"}));
     const auto flashed = phone.Flashed();
     for (const auto& [partition, image] : kPartitions)
@@ -252,8 +262,8 @@ TEST_F(FlashWindowTest, ALineFlashRunsEveryStepInTheScriptsOrder) {
     const QString log = Control<QPlainTextEdit>(*window, "logBox")->toPlainText();
     EXPECT_TRUE(log.contains(
         QStringLiteral("fastboot -s %1 flash system").arg(QString::fromStdString(phone.Serial()))));
-    EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(),
-              QString::fromStdString(window->Result()->message));
+    EXPECT_EQ(Result(*window), "刷机完成，手机正在重启");
+    EXPECT_TRUE(log.endsWith("刷机完成，手机正在重启")) << "the log ends with the result";
     EXPECT_FALSE(Control<QPushButton>(*window, "startButton")->isEnabled()) << "one flash per window";
 }
 
@@ -264,8 +274,9 @@ TEST_F(FlashWindowTest, AStepThatFailsStopsTheFlashWithTheToolsOwnWords) {
     auto window = Open(LinePackage(), {phone.Serial()});
     host.messageAnswers = {Answer::Ok};
     window->StartFlash();
-    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
-    EXPECT_EQ(window->Result()->outcome, FlashOutcome::StepFailed);
+    ASSERT_TRUE(WaitFor([&] { return flashesEnded > 0; }, 60000));
+    EXPECT_TRUE(Result(*window).contains("失败，刷机已停止")) << Result(*window).toStdString();
+    EXPECT_FALSE(Done(*window));
     EXPECT_EQ(phone.FlashOrder(), (std::vector<std::string>{"boot", "recovery"}));
     EXPECT_TRUE(phone.Erased().empty());
     EXPECT_FALSE(phone.Rebooted());
@@ -312,8 +323,9 @@ TEST_F(FlashWindowTest, ClosingWhileAStepRunsHoldsTheFlashAndTellsTheResult) {
     EXPECT_TRUE(window->isVisible()) << "the window waits for the running step";
     ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 60000));
 
-    ASSERT_TRUE(window->Result().has_value());
-    EXPECT_EQ(window->Result()->outcome, FlashOutcome::Stopped) << window->Result()->message;
+    ASSERT_EQ(flashesEnded, 1);
+    EXPECT_TRUE(Result(*window).startsWith("刷机已中断") || Result(*window).startsWith("刷机已停止"))
+        << Result(*window).toStdString();
     EXPECT_FALSE(phone.Rebooted());
     // What was flashed was flashed whole, in order, and nothing after it ran.
     const auto order = phone.FlashOrder();
@@ -364,8 +376,8 @@ TEST_F(FlashWindowTest, ACardFlashPushesThePackageAndRebootsToRecovery) {
     EXPECT_EQ(host.messages[0].flags,
               MessageFlags::OkCancel | MessageFlags::Warning | MessageFlags::DefaultSecond)
         << "取消 stays the default";
-    ASSERT_TRUE(WaitFor([&] { return window->Result().has_value(); }, 60000));
-    EXPECT_TRUE(window->Result()->Ok()) << window->Result()->message;
+    ASSERT_TRUE(WaitFor([&] { return flashesEnded > 0; }, 60000));
+    EXPECT_TRUE(Done(*window)) << Result(*window).toStdString();
     EXPECT_EQ(phone.Files().at(kCardDestination), ReadBytes(package));
     EXPECT_EQ(phone.Reboots(), std::vector<std::string>{"recovery"});
     EXPECT_EQ(Control<QLabel>(*window, "resultLabel")->text(), QString::fromUtf8(kRecoveryInstruction));

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <algorithm>
+#include <filesystem>
 
 #include "core/forum/forum_credits.h"
 #include "core/net/cookie_jar.h"
@@ -225,21 +226,22 @@ TEST_F(ForumBrowserTest, TheJarAndTheBrowserShareTheLogin) {
 
 TEST_F(ForumBrowserTest, AModuleThatCannotBeLoadedIsRefusedWithItsReason) {
     TempDir dir;
-    const std::string notALibrary = dir.File("lanyue_web.so");
+    const std::string notALibrary = dir.File("bad/lanyue_web.so");
+    std::filesystem::create_directories(dir.File("bad"));
     std::FILE* f = std::fopen(notALibrary.c_str(), "w");
     std::fputs("not a library", f);
     std::fclose(f);
     const struct {
-        std::string path;
+        std::string folder;
         const char* reason;
-    } cases[] = {{dir.File("missing/lanyue_web.so"), "文件不存在"}, {notALibrary, "lanyue_web.so"}};
+    } cases[] = {{dir.File("missing"), "文件不存在"}, {dir.File("bad"), "lanyue_web.so"}};
     for (const auto& c : cases) {
-        SetWebModulePath(QString::fromStdString(c.path));
+        qputenv("LANYUE_MODULE_DIR", QByteArray::fromStdString(c.folder));
         QString error;
-        EXPECT_EQ(LoadWebModule(&error), nullptr) << c.path;
+        EXPECT_EQ(LoadWebModule(&error), nullptr) << c.folder;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
     }
-    SetWebModulePath(LANYUE_WEB_MODULE);
+    qunsetenv("LANYUE_MODULE_DIR");
 }
 
 }  // namespace

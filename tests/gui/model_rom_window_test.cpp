@@ -401,7 +401,6 @@ TEST_F(ModelRomWindowTest, APackageClickDownloadsToTheChosenFile) {
     EXPECT_EQ(host.notices.back().text, "下载完毕，请选择打开方式");
     EXPECT_EQ(host.notices.back().durationMs, 3000);
     EXPECT_EQ(host.notices.back().closing, SlideClose::Fade);
-    EXPECT_EQ(state.lastDownloadPath, target);
     EXPECT_EQ(state.lastDownloadFolder, QString::fromStdString(dir.Path().string()) + "/");
 
     complete->findChild<QPushButton*>("按钮1")->click();
@@ -440,7 +439,6 @@ TEST_F(ModelRomWindowTest, RefreshReloadsTheInformationPageAndAsksToBeReopened) 
     Settle(window);
     EXPECT_EQ(state.infoPage.text, Gbk("小米2或2S开第一列周期和更新日期：3.9.30--"));
     EXPECT_TRUE(asked);
-    EXPECT_TRUE(window.WantsReopen());
     EXPECT_FALSE(window.isVisible());
 }
 

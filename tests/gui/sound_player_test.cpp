@@ -16,8 +16,7 @@ namespace {
 
 class SoundModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetSoundModulePath(LANYUE_SOUND_MODULE); }
-    void TearDown() override { SetSoundModulePath({}); }
+    void TearDown() override { qunsetenv("LANYUE_MODULE_DIR"); }
 };
 
 TEST_F(SoundModuleTest, BuiltModuleLoadsAndAnswersOnlyItsOwnInterface) {
@@ -55,7 +54,7 @@ TEST_F(SoundModuleTest, ModuleDecodesTheEmbeddedSounds) {
 TEST_F(SoundModuleTest, MissingModuleIsReportedAndThePlayerStaysSilent) {
     QTemporaryDir folder;
     const QString missing = folder.filePath("lanyue_sound.so");
-    SetSoundModulePath(missing);
+    qputenv("LANYUE_MODULE_DIR", folder.path().toUtf8());
     QString error;
     EXPECT_EQ(LoadSoundModule(&error), nullptr);
     EXPECT_TRUE(error.contains(missing)) << error.toStdString();
@@ -65,7 +64,6 @@ TEST_F(SoundModuleTest, MissingModuleIsReportedAndThePlayerStaysSilent) {
 }
 
 TEST(SoundModuleCandidates, NextToTheProgramThenTheInstalledLibraryFolder) {
-    SetSoundModulePath({});
     const QStringList candidates = SoundModuleCandidates();
     ASSERT_EQ(candidates.size(), 2);
     EXPECT_TRUE(candidates[0].endsWith("/lanyue_sound.so"));

@@ -183,8 +183,7 @@ TEST_F(ToolWindowsTest, DirectTargetsDownloadAfterStartAndOpenTheFile) {
             << "status blink";
 
         EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target(c.saved));
-        EXPECT_EQ(window->CurrentPhase(), SaveDialogDownloadWindow::Phase::Choosing);
-        ASSERT_TRUE(Button(window, "按钮1")->isVisible());
+        ASSERT_TRUE(Button(window, "按钮1")->isVisible()) << "the chosen path waits for 开始下载";
         Button(window, "按钮1")->click();
         EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
@@ -206,10 +205,9 @@ TEST_F(ToolWindowsTest, TheUpgradeToolOpensItsArchiveAndEndsTheProgram) {
     ASSERT_TRUE(WaitFor([&] { return served > 50000; }));
     Button(window, "按钮2")->click();
     Button(window, "按钮4")->click();
-    EXPECT_EQ(window->CurrentPhase(), SaveDialogDownloadWindow::Phase::Downloading);
     EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
     EXPECT_EQ(host.messages.size(), 1u) << "the stop button asked something";
-    EXPECT_EQ(window->findChild<QLabel*>("标签7")->text(), "") << "the short texts write no hidden total";
+    EXPECT_EQ(window->findChild<QLabel*>("标签7"), nullptr) << "the short texts have no hidden total";
 
     window->close();
     EXPECT_TRUE(host.exitCodes.empty());
@@ -249,13 +247,12 @@ TEST_F(ToolWindowsTest, ClosingStopsOrLeavesTheDownloadRunningByWindow) {
         const QString target = Target(c.saved);
         host.savePaths = {target};
         QPointer<SaveDialogDownloadWindow> window = c.open();
-        EXPECT_EQ(window->CurrentPhase() != SaveDialogDownloadWindow::Phase::Choosing ||
-                      Text(window, "标签1") == "正在获取下载地址",
-                  c.startsByItself);
+        EXPECT_EQ(Button(window, "按钮1")->isHidden(), c.startsByItself)
+            << "开始下载 gives way once it starts";
         if (!c.startsByItself) Button(window, "按钮1")->click();
         ASSERT_TRUE(WaitFor([&] { return served > 100000; }));
         window->close();
-        EXPECT_TRUE(window->IsClosed());
+        EXPECT_FALSE(!window.isNull() && window->isVisible());
         if (c.continues) {
             pauseMicros = 0;
             ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
@@ -315,8 +312,7 @@ TEST_F(ToolWindowsTest, TheBrowserEditionStartsAfterTheChoice) {
     bool ticked = false;
     QTimer::singleShot(50, [&] { ticked = true; });
     ASSERT_TRUE(WaitFor([&] { return ticked; }));
-    EXPECT_EQ(window->CurrentPhase(), SaveDialogDownloadWindow::Phase::Choosing)
-        << "the address came too soon";
+    EXPECT_EQ(Text(window, "标签1"), "正在获取下载地址") << "the address came too soon";
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(host.openedFiles, QStringList{target});
     EXPECT_TRUE(ReadAll(target) == File("/files/4.bin"));
@@ -342,12 +338,10 @@ TEST_F(ToolWindowsTest, AnUnreadableSharePageFailsAndOpensNothing) {
         SetActiveEndpoints(endpoints);
         host.savePaths = {Target("edition.exe")};
         QPointer<BrowserEditionDownloadWindow> window = Open<BrowserEditionDownloadWindow>();
-        ASSERT_TRUE(
-            WaitFor([&] { return window->CurrentPhase() == SaveDialogDownloadWindow::Phase::Failed; }));
-        EXPECT_EQ(Text(window, "标签5"), "状态：下载失败");
+        ASSERT_TRUE(WaitFor([&] { return Text(window, "标签5") == "状态：下载失败"; }));
         EXPECT_EQ(Text(window, "标签1"), "文件大小：0 MB");
         EXPECT_EQ(Text(window, "标签6"), "剩余时间：0秒");
-        EXPECT_TRUE(window->Session().SavePath() == Target("edition.exe"));
+        EXPECT_EQ(window->findChild<QLineEdit*>("编辑框1")->text(), Target("edition.exe"));
         WaitFor([] { return false; }, 300);
         EXPECT_TRUE(host.openedFiles.isEmpty());
         EXPECT_FALSE(window.isNull());
@@ -376,9 +370,9 @@ TEST_F(ToolWindowsTest, TheAssistantShowsItsProgressInTheCaptionAndMinimisesByIt
         EXPECT_FALSE(option->isEnabled());
 
         Button(window, "按钮1")->click();
-        ASSERT_TRUE(
-            WaitFor([&] { return window->CurrentPhase() == SaveDialogDownloadWindow::Phase::Downloading; }));
-        EXPECT_EQ(window->Session().Design().connections, 20);
+        ASSERT_TRUE(WaitFor([&] { return served > 0; }));
+        EXPECT_EQ(Text(window, "标签5"), "状态：下载中");
+        EXPECT_EQ(state.engines.Task("AssistantDownloadWindow").connections, 20);
         EXPECT_EQ(Timer(window, "时钟5")->interval(), 3000);
         EXPECT_TRUE(option->isEnabled());
         ASSERT_TRUE(WaitFor([&] { return Text(window, "标签4") != ""; }));

@@ -210,8 +210,7 @@ TEST_F(UpdateDownloadWindowTest, FormDialogAndTheTwoWaitsBeforeTheDownload) {
     // 时钟5 leaves the waiting strip while the percentage is empty, and takes it away once it shows.
     auto* waiting = window.findChild<QLabel*>("标签7");
     EXPECT_FALSE(waiting->isHidden());
-    window.Session().ShowProgressRow();
-    ASSERT_FALSE(Text(&window, "透明标签1").isEmpty());
+    ASSERT_FALSE(Text(&window, "透明标签1").isEmpty()) << "the whole file shows its percentage";
     window.WaitingPicturesTick();
     for (const char* part : {"标签7", "图片框1", "图片框2", "图片框3"})
         EXPECT_TRUE(window.findChild<QLabel*>(part)->isHidden()) << part;

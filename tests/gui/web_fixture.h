@@ -23,7 +23,6 @@ protected:
         static TempDir dataHome;
         setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
         std::filesystem::remove(dataHome.File("lanyue/cookies.txt"));
-        SetWebModulePath(LANYUE_WEB_MODULE);
         QString error;
         module = LoadWebModule(&error);
         ASSERT_NE(module, nullptr) << error.toStdString();

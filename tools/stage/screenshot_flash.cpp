@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
 
     {
         FlashWindow window(host, QString::fromStdString(package), nullptr, {phone.Serial()});
+        bool ended = false;
+        QObject::connect(&window, &FlashWindow::finished, [&ended] { ended = true; });
         ok = ShowChecked(window, out.filePath("flash_found_phone.png")) && ok;
 
         window.StartFlash();  // the host photographs the confirmation and accepts it
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
         RunEventsUntil([&] { return step->text().contains("system"); }, 60000);
         RunEventsUntil([] { return false; }, 700);
         ok = Save(window.grab(), out.filePath("flash_running.png")) && ok;
-        RunEventsUntil([&] { return window.Result().has_value(); }, 120000);
+        RunEventsUntil([&] { return ended; }, 120000);
     }
     {
         QTemporaryDir refusedDir;
@@ -150,13 +152,15 @@ int main(int argc, char** argv) {
         test::AdbTestPhone adbPhone(
             {{"ro.product.device", "aries"}, {"ro.product.model", "MI 2"}, {"battery.level", "21"}});
         FlashWindow window(host, QString::fromStdString(card), nullptr, {adbPhone.Serial()});
+        bool ended = false;
+        QObject::connect(&window, &FlashWindow::finished, [&ended] { ended = true; });
         ok = ShowChecked(window, out.filePath("flash_card_battery.png")) && ok;
         host.SetConfirmPicture({});
         window.StartFlash();
         auto* bar = window.findChild<QProgressBar*>("progressBar");
         RunEventsUntil([&] { return bar->value() >= 12; }, 60000);
         ok = Save(window.grab(), out.filePath("flash_card_push.png")) && ok;
-        RunEventsUntil([&] { return window.Result().has_value(); }, 120000);
+        RunEventsUntil([&] { return ended; }, 120000);
     }
     {
         // The line package as the list page names it: a Windows program carrying the fastboot package.

@@ -49,10 +49,9 @@ struct SoftwareGroup {
 
 // What the centre passes to its download windows.
 struct SoftwareHandOff {
-    std::string fileName;       // 编辑框27, GB18030; a share-link entry's starts with a backslash
-    std::string address;        // 编辑框28: download address or share page
-    std::string programFolder;  // 编辑框25: the program's own folder, set when the centre is created
-    std::string savedPath;      // 编辑框26: the last file the shared-software window saved
+    std::string fileName;       // the file's name, GB18030; a share-link entry's starts with a backslash
+    std::string address;        // the download address or the share page
+    std::string programFolder;  // <download folder>/Lanyue, where the centre's windows save (GB18030)
 };
 
 // The file name and address a page or share-link entry writes when clicked; a page entry

@@ -28,10 +28,10 @@ void ChooseSoftwareMenuItem(Host& host, AppState& state, QWidget* parent, const 
                             QString::fromUtf8(item.messageTitle));
             return;
         case MenuAction::Installer:
-            window = new InstallerDownloadWindow(host, state.engines, item.installer, downloadFolder);
+            window = NewInstallerDownloadWindow(host, state.engines, item.installer, downloadFolder);
             break;
         case MenuAction::Apk:
-            window = new ApkDownloadWindow(host, state.engines, downloadFolder);
+            window = NewApkDownloadWindow(host, state.engines, downloadFolder);
             break;
     }
     // The download starts once the window is up.

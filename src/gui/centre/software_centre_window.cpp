@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <vector>
@@ -86,7 +85,6 @@ void SoftwareCentreWindow::PageLoadTick() {
 
 void SoftwareCentreWindow::ShowPage(std::string pageText) {
     pageText_ = std::move(pageText);
-    pageLoaded_ = true;
     noticeLabel_->setText(ToQString(CutSoftwareNotice(pageText_)));
     scrollTimer_->start(30);
 }
@@ -111,16 +109,8 @@ void SoftwareCentreWindow::EntryClicked(const SoftwareEntry& entry) {
     handOff_.fileName = std::move(target.fileName);
     handOff_.address = std::move(target.address);
 
-    FixedFolderDownloadWindow* window = nullptr;
-    if (entry.kind == SoftwareEntryKind::ShareLink) {
-        window = new SharedSoftwareDownloadWindow(host_, state_.engines, handOff_, downloadFolder_);
-        window->SetCompletionFolder(ToQString(handOff_.programFolder));
-        window->SetSavedPathSink([centre = QPointer<SoftwareCentreWindow>(this)](const QString& path) {
-            if (centre) centre->handOff_.savedPath = FromQString(path);
-        });
-    } else {
-        window = new DirectSoftwareDownloadWindow(host_, state_.engines, handOff_, downloadFolder_);
-    }
+    FixedFolderDownloadWindow* window =
+        NewSoftwareDownloadWindow(host_, state_.engines, entry.kind, handOff_, downloadFolder_);
     // The download starts once the window is up.
     host_.OpenWindow(window, {.over = this, .opened = [window] { window->Open(); }});
 }

@@ -26,9 +26,6 @@ public:
     SoftwareCentreWindow(Host& host, AppState& state, std::filesystem::path downloadFolder,
                          QWidget* parent = nullptr);
 
-    [[nodiscard]] const SoftwareHandOff& HandOff() const { return handOff_; }
-    [[nodiscard]] bool PageLoaded() const { return pageLoaded_; }
-
     // Timer handlers: 延时时钟 (the page load), 时钟16 (the notice).
     void PageLoadTick();
     void NoticeScrollTick();
@@ -43,7 +40,6 @@ private:
     std::filesystem::path downloadFolder_;
     SoftwareHandOff handOff_;
     std::string pageText_;  // GB18030, kept while the window is open
-    bool pageLoaded_ = false;
 
     QLabel* noticeLabel_ = nullptr;  // 标签13
     QTimer* loadTimer_ = nullptr;    // 延时时钟

@@ -7,112 +7,98 @@
 
 #include "core/centre/fixed_targets.h"
 #include "core/config/endpoints.h"
+#include "gui/host/text_convert.h"
 
 namespace lanyue {
 namespace {
 
-using Completion = SessionDesign::Completion;
-using Layout = FixedFolderDesign::Layout;
-using Finish = FixedFolderDesign::Finish;
+using Design = DownloadWindowDesign;
 
-// The short texts, complete on the engine's end report; the task outlives the window.
-SessionDesign EndedSession() {
-    SessionDesign session;
-    session.marker = Marker::None;
-    session.fullTexts = false;
-    session.completion = Completion::Ended;
-    session.textsFromOpening = false;  // "正在获取下载地址" stays until the task is added
-    return session;
+// The short texts, complete on the engine's end report; the task outlives the window and
+// still does the window's end. "正在获取下载地址" stays until the task is added.
+constexpr Design::Shows kBarOnly{
+    .marker = Marker::None, .figures = false, .hiddenTexts = false, .controls = false};
+
+Design InstallerDesign(std::string name, int height) {
+    return {.name = std::move(name),
+            .size = {371, height},
+            .shows = kBarOnly,
+            .completion = Design::Completion::Ended,
+            .textsFromOpening = false,
+            .afterClose = Design::AfterClose::FinishesUnseen,
+            .start = Design::Start::AtOnce};
+}
+
+const Design& InstallerDesignOf(size_t index) {
+    static const std::array<Design, 4> kDesigns = {
+        InstallerDesign("InstallerDownloadWindow1", 51), InstallerDesign("InstallerDownloadWindow2", 50),
+        InstallerDesign("InstallerDownloadWindow3", 52), InstallerDesign("InstallerDownloadWindow4", 51)};
+    return kDesigns[index];
 }
 
 // The full texts and the completion test, armed five seconds after each start.
-SessionDesign TestedSession() {
-    SessionDesign session;
-    session.marker = Marker::None;
-    session.completionDelayMs = 5000;
-    session.resumeCompletionDelayMs = 5000;
-    session.textsFromOpening = false;
-    return session;
-}
+const Design kApkDesign{.name = "ApkDownloadWindow",
+                        .size = {371, 52},
+                        .shows = {.marker = Marker::None, .figures = false, .controls = false},
+                        .completionDelayMs = 5000,
+                        .textsFromOpening = false,
+                        .start = Design::Start::AfterASecond};
 
-FixedFolderDesign InstallerDesign(int item, const FixedTarget& target) {
-    static constexpr std::array<const char*, 4> kNames = {
-        "InstallerDownloadWindow1", "InstallerDownloadWindow2", "InstallerDownloadWindow3",
-        "InstallerDownloadWindow4"};
-    static constexpr std::array<int, 4> kHeights = {51, 50, 52, 51};
-    const size_t index = static_cast<size_t>(std::clamp(item, 1, 4) - 1);
-    FixedFolderDesign design;
-    design.windowName = kNames[index];
-    design.size = {371, kHeights[index]};
-    design.session = EndedSession();
-    design.actsAfterClosing = true;
-    design.ping = target.ping;
-    return design;
-}
+const Design kSharedSoftwareDesign{.name = "SharedSoftwareDownloadWindow",
+                                   .size = {371, 131},
+                                   .shows = {.marker = Marker::None},
+                                   .completionDelayMs = 5000,
+                                   .textsFromOpening = false,
+                                   .afterClose = Design::AfterClose::LeavesRunning,
+                                   .start = Design::Start::AfterASecond,
+                                   .finish = Design::Finish::CompleteWindow};
 
-FixedTargetId InstallerTarget(int item) {
-    constexpr FixedTargetId kTargets[] = {FixedTargetId::Installer1, FixedTargetId::Installer2,
-                                          FixedTargetId::Installer3, FixedTargetId::Installer4};
-    return kTargets[std::clamp(item, 1, 4) - 1];
-}
+const Design kDirectSoftwareDesign{.name = "DirectSoftwareDownloadWindow",
+                                   .size = {371, 100},
+                                   .shows = {.marker = Marker::None, .hiddenTexts = false, .controls = false},
+                                   .completion = Design::Completion::Ended,
+                                   .textsFromOpening = false,
+                                   .afterClose = Design::AfterClose::FinishesUnseen,
+                                   .start = Design::Start::AtOnce};
 
 }  // namespace
 
-InstallerDownloadWindow::InstallerDownloadWindow(Host& host, EngineRegistry& engines, int item,
-                                                 const std::filesystem::path& downloadFolder)
-    : FixedFolderDownloadWindow(
-          host, engines, InstallerDesign(item, FixedTargetOf(InstallerTarget(item), ActiveEndpoints()))) {
-    const FixedTarget target = FixedTargetOf(InstallerTarget(item), ActiveEndpoints());
-    SetTarget(target.fileName, {target.address, target.method}, downloadFolder);
+FixedFolderDownloadWindow* NewInstallerDownloadWindow(Host& host, EngineRegistry& engines, int item,
+                                                      const std::filesystem::path& downloadFolder) {
+    constexpr FixedTargetId kTargets[] = {FixedTargetId::Installer1, FixedTargetId::Installer2,
+                                          FixedTargetId::Installer3, FixedTargetId::Installer4};
+    const size_t index = static_cast<size_t>(std::clamp(item, 1, 4) - 1);
+    const FixedTarget target = FixedTargetOf(kTargets[index], ActiveEndpoints());
+    Design design = InstallerDesignOf(index);
+    design.ping = target.ping;
+    auto* window = new FixedFolderDownloadWindow(host, engines, design);
+    window->SetTarget(target.fileName, {target.address, target.method}, downloadFolder);
     // the same style the launcher sets when it opens
-    if (item == 1)
-        SetBeforeStart([] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); });
+    if (index == 0)
+        window->SetBeforeStart(
+            [] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); });
+    return window;
 }
 
-ApkDownloadWindow::ApkDownloadWindow(Host& host, EngineRegistry& engines,
-                                     const std::filesystem::path& downloadFolder)
-    : FixedFolderDownloadWindow(host, engines, [] {
-          FixedFolderDesign design;
-          design.windowName = "ApkDownloadWindow";
-          design.size = {371, 52};
-          design.session = TestedSession();
-          design.delayedStart = true;
-          design.closingStopsTask = true;
-          return design;
-      }()) {
+FixedFolderDownloadWindow* NewApkDownloadWindow(Host& host, EngineRegistry& engines,
+                                                const std::filesystem::path& downloadFolder) {
     const FixedTarget target = FixedTargetOf(FixedTargetId::Apk, ActiveEndpoints());
-    SetTarget(target.fileName, {target.address, target.method}, downloadFolder);
+    auto* window = new FixedFolderDownloadWindow(host, engines, kApkDesign);
+    window->SetTarget(target.fileName, {target.address, target.method}, downloadFolder);
+    return window;
 }
 
-SharedSoftwareDownloadWindow::SharedSoftwareDownloadWindow(Host& host, EngineRegistry& engines,
-                                                           const SoftwareHandOff& handOff,
-                                                           const std::filesystem::path& downloadFolder)
-    : FixedFolderDownloadWindow(host, engines, [] {
-          FixedFolderDesign design;
-          design.windowName = "SharedSoftwareDownloadWindow";
-          design.size = {371, 131};
-          design.session = TestedSession();
-          design.layout = Layout::TextsAndButtons;
-          design.delayedStart = true;
-          design.finish = Finish::CompleteWindow;
-          return design;
-      }()) {
-    SetTarget(handOff.fileName, {handOff.address, LinkMethod::DownloadRequest}, downloadFolder);
-}
-
-DirectSoftwareDownloadWindow::DirectSoftwareDownloadWindow(Host& host, EngineRegistry& engines,
-                                                           const SoftwareHandOff& handOff,
-                                                           const std::filesystem::path& downloadFolder)
-    : FixedFolderDownloadWindow(host, engines, [] {
-          FixedFolderDesign design;
-          design.windowName = "DirectSoftwareDownloadWindow";
-          design.size = {371, 100};
-          design.session = EndedSession();
-          design.layout = Layout::Texts;
-          design.actsAfterClosing = true;
-          return design;
-      }()) {
-    SetTarget(handOff.fileName, {handOff.address, LinkMethod::Direct}, downloadFolder);
+FixedFolderDownloadWindow* NewSoftwareDownloadWindow(Host& host, EngineRegistry& engines,
+                                                     SoftwareEntryKind kind, const SoftwareHandOff& handOff,
+                                                     const std::filesystem::path& downloadFolder) {
+    const bool shared = kind == SoftwareEntryKind::ShareLink;
+    auto* window =
+        new FixedFolderDownloadWindow(host, engines, shared ? kSharedSoftwareDesign : kDirectSoftwareDesign);
+    window->SetTarget(handOff.fileName,
+                      {handOff.address, shared ? LinkMethod::DownloadRequest : LinkMethod::Direct},
+                      downloadFolder);
+    if (shared) window->SetCompletionFolder(ToQString(handOff.programFolder));
+    return window;
 }
 
 }  // namespace lanyue

@@ -12,18 +12,14 @@ namespace lanyue {
 
 namespace {
 
-SaveDialogDesign CommonDesign() {
-    SaveDialogDesign design;
-    design.windowName = "CommonDownloadWindow";
-    design.folderKind = QStringLiteral("packages");
-    return design;
-}
+const DownloadWindowDesign kCommonDesign{
+    .name = "CommonDownloadWindow", .size = {560, 216}, .folderKind = QStringLiteral("packages")};
 
 }  // namespace
 
 CommonDownloadWindow::CommonDownloadWindow(Host& host, AppState& state, DownloadRequest request,
                                            QWidget* parent)
-    : SaveDialogDownloadWindow(host, state, CommonDesign(), parent), request_(std::move(request)) {}
+    : SaveDialogDownloadWindow(host, state, kCommonDesign, parent), request_(std::move(request)) {}
 
 void CommonDownloadWindow::Open() {
     StepAside();
@@ -35,7 +31,6 @@ void CommonDownloadWindow::Open() {
 void CommonDownloadWindow::Completed() {
     const QString path = session_->SavePath();
     const QString folder = FolderOf(path);
-    state_.lastDownloadPath = path;
     state_.lastDownloadFolder = folder;
 
     Host& host = host_;

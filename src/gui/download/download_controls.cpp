@@ -5,14 +5,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/download/share_link.h"
 #include "gui/host/host.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
 
-DownloadControls::DownloadControls(Host& host, DownloadSession& session, ControlsDesign design,
-                                   QWidget* window, ControlBindings bindings)
-    : QObject(window), host_(host), session_(session), design_(design), window_(window), bindings_(bindings) {
+DownloadControls::DownloadControls(Host& host, DownloadSession& session, QWidget* window,
+                                   ControlBindings bindings)
+    : QObject(window),
+      host_(host),
+      session_(session),
+      design_(session.Design()),
+      window_(window),
+      bindings_(bindings) {
     connect(&session_, &DownloadSession::completed, this, &DownloadControls::SessionCompleted);
     connect(&session_, &DownloadSession::failed, this, &DownloadControls::SessionFailed);
     if (bindings_.pause != nullptr)
@@ -22,7 +28,7 @@ DownloadControls::DownloadControls(Host& host, DownloadSession& session, Control
         connect(bindings_.resume, &QAbstractButton::clicked, this, [this] { Resume(); });
     }
     if (bindings_.status == nullptr) return;
-    blinkOffTimer_ = AddFormTimer(window, "时钟3", design_.blink ? 100 : 0);
+    blinkOffTimer_ = AddFormTimer(window, "时钟3", design_.shows.blink ? 100 : 0);
     blinkOnTimer_ = AddFormTimer(window, "时钟4", 0);
     connect(blinkOffTimer_, &QTimer::timeout, this, &DownloadControls::BlinkOff);
     connect(blinkOnTimer_, &QTimer::timeout, this, &DownloadControls::BlinkOn);
@@ -35,8 +41,24 @@ void DownloadControls::Starting() {
     if (bindings_.status == nullptr) return;
     bindings_.status->setToolTip(QString());
     bindings_.status->setText(QStringLiteral("状态：下载中"));
-    if (design_.blink && !blinkOffTimer_->isActive() && !blinkOnTimer_->isActive())
+    if (design_.shows.blink && !blinkOffTimer_->isActive() && !blinkOnTimer_->isActive())
         blinkOffTimer_->start(100);
+}
+
+void DownloadControls::ResolveThen(const DownloadTarget& target, QLabel* sizeLabel,
+                                   std::function<void(const QString& url)> begin) {
+    if (target.NeedsResolving()) {
+        // The share service is asked off the UI thread; the window stays usable meanwhile.
+        resolving_ = true;
+        session_.HoldTexts();
+        if (sizeLabel != nullptr) sizeLabel->setText(QString::fromUtf8(kFetchingAddressText));
+    }
+    ResolveTargetThen(this, target, [this, begin = std::move(begin)](const QString& url) {
+        resolving_ = false;
+        if (closed_) return;
+        host_.ProcessEvents();
+        begin(url);
+    });
 }
 
 void DownloadControls::Pause() {
@@ -79,7 +101,7 @@ bool DownloadControls::Closing() {
     if (closed_) return leftRunning_;
     closed_ = true;
     const bool running = !resolving_ && session_.CurrentPhase() == Phase::Downloading;
-    if (!design_.stopsOnClose && running) {
+    if (design_.afterClose != DownloadWindowDesign::AfterClose::StopsTask && running) {
         leftRunning_ = true;
         window_->setAttribute(Qt::WA_DeleteOnClose, false);  // kept, hidden, until the download ends
         return true;
@@ -115,7 +137,7 @@ void DownloadControls::SessionCompleted() {
     }
     if (ending) ending(true);
     if (leftRunning_) {
-        if (design_.actsAfterClosing && completed) completed();
+        if (design_.afterClose == DownloadWindowDesign::AfterClose::FinishesUnseen && completed) completed();
         window_->deleteLater();
         return;
     }
@@ -130,6 +152,10 @@ void DownloadControls::SessionFailed(const QString& reason) {
     if (ending) ending(false);
     if (leftRunning_) {
         window_->deleteLater();
+        return;
+    }
+    if (failed) {
+        failed(reason);
         return;
     }
     // A failure ends the download like a stop; the reason stays readable where the window shows it.

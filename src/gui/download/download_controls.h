@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "gui/download/download_session.h"
+#include "gui/download/download_target.h"
 #include "gui/download/question_hold.h"
 
 class QAbstractButton;
@@ -16,14 +17,6 @@ namespace lanyue {
 
 class Host;
 
-// How a download window's controls behave.
-struct ControlsDesign {
-    bool blink = true;         // the status line blinks (时钟3, 时钟4) until the download stops or fails
-    bool controlsWork = true;  // pause, resume and stop act; otherwise they are shown only
-    bool stopsOnClose = true;  // otherwise a running download goes on, unseen, after the window has closed
-    bool actsAfterClosing = false;  // a download left running still ends the window's way when complete
-};
-
 // What of a window the controls drive; each may be missing.
 struct ControlBindings {
     QLabel* status = nullptr;  // 标签5, the status line; with it come the blink timers
@@ -32,25 +25,28 @@ struct ControlBindings {
     QWidget* failureTip = nullptr;  // holds the failure's reason where there is no status line
 };
 
-// The part every download window shares beyond its session: pause, resume and stop with their
-// status texts and the blink, the confirmation of a stop, what closing does to a running
-// download, and how the end is shown. An end that comes while the window's question is open
-// waits for the answer (see QuestionHold).
+// The part every download window shares beyond its session: finding the file's address before
+// the start, pause, resume and stop with their status texts and the blink, the confirmation of a
+// stop, what closing does to a running download, and how the end is shown. It behaves as the
+// session's design says. An end that comes while the window's question is open waits for the
+// answer (see QuestionHold).
 class DownloadControls : public QObject {
     Q_OBJECT
 public:
     using Phase = DownloadSession::Phase;
 
-    DownloadControls(Host& host, DownloadSession& session, ControlsDesign design, QWidget* window,
-                     ControlBindings bindings);
+    DownloadControls(Host& host, DownloadSession& session, QWidget* window, ControlBindings bindings);
 
     // The window's questions mark themselves open here.
     [[nodiscard]] QuestionHold& Hold() { return hold_; }
-    // Set while the window finds the file's address; pause, resume and closing wait for it.
-    void SetResolving(bool resolving) { resolving_ = resolving; }
+    // Finds the file's address of `target` (off the UI thread for a share page, with
+    // "正在获取下载地址" on `sizeLabel` meanwhile) and hands it to `begin`, unless the window has
+    // closed by then. Pause, resume and closing wait for the address.
+    void ResolveThen(const DownloadTarget& target, QLabel* sizeLabel,
+                     std::function<void(const QString& url)> begin);
     [[nodiscard]] bool Resolving() const { return resolving_; }
-    // Closed while its download goes on: kept, hidden, until the download ends.
-    [[nodiscard]] bool LeftRunning() const { return leftRunning_; }
+    // The window has closed (it may still live, hidden, while its download goes on).
+    [[nodiscard]] bool Closed() const { return closed_; }
 
     // A download is on its way: "状态：下载中", pause on, resume off, the blink running.
     void Starting();
@@ -68,10 +64,12 @@ public:
     void BlinkOn();
 
     // Run once no question is open. `ending` first, with whether the file is whole; then, for a
-    // window still open, `completed` or the failure shown and `failureShown`. A window left running
-    // gets `completed` only when it acts after closing, and is deleted.
+    // window still open, `completed`, or the failure: `failed` where the window tells it itself,
+    // otherwise the controls show it and run `failureShown`. A window left running gets
+    // `completed` only when it finishes unseen, and is deleted.
     std::function<void(bool complete)> ending;
     std::function<void()> completed;
+    std::function<void(const QString& reason)> failed;
     std::function<void()> failureShown;
 
 private:
@@ -81,7 +79,7 @@ private:
 
     Host& host_;
     DownloadSession& session_;
-    ControlsDesign design_;
+    const DownloadWindowDesign& design_;  // the session's
     QWidget* window_;
     ControlBindings bindings_;
     QuestionHold hold_;

@@ -10,27 +10,27 @@
 
 namespace lanyue {
 
-DownloadSession::DownloadSession(EngineRegistry& engines, const std::string& windowName, SessionDesign design,
-                                 QObject* view)
+DownloadSession::DownloadSession(EngineRegistry& engines, const DownloadWindowDesign& design, QObject* view)
     : QObject(view),
       design_(design),
-      slot_(engines, windowName),
+      slot_(engines, design.name),
       engine_(slot_.Engine()),
       task_(slot_.Task()),
       rowTimer_(AddFormTimer(view, "时钟1", 0)),
-      textTimer_(AddFormTimer(view, "时钟2", design.textsFromOpening ? 1000 : 0)),
-      // A window that completes on the end report has no completion timers on its form, so
-      // their names stay free for its own.
-      completionDelay_(
-          AddFormTimer(view, design.completion == SessionDesign::Completion::Test ? "时钟5" : "", 0)),
-      completionTimer_(
-          AddFormTimer(view, design.completion == SessionDesign::Completion::Test ? "时钟6" : "", 0)) {
+      textTimer_(AddFormTimer(view, "时钟2", design.textsFromOpening ? 1000 : 0)) {
     link_ = std::make_shared<EngineEventLink>(
         this, [this](int generation, const EngineEvent& event) { EngineEnded(generation, event); });
     connect(rowTimer_, &QTimer::timeout, this, &DownloadSession::ShowProgressRow);
     connect(textTimer_, &QTimer::timeout, this, &DownloadSession::ShowProgressTexts);
+    if (!TestsCompletion()) return;
+    completionDelay_ = AddFormTimer(view, "时钟5", 0);
+    completionTimer_ = AddFormTimer(view, "时钟6", 0);
     connect(completionDelay_, &QTimer::timeout, this, &DownloadSession::ArmCompletionTest);
     connect(completionTimer_, &QTimer::timeout, this, &DownloadSession::CompletionTest);
+}
+
+bool DownloadSession::TestsCompletion() const {
+    return design_.completion == DownloadWindowDesign::Completion::Test;
 }
 
 DownloadSession::~DownloadSession() {
@@ -57,8 +57,7 @@ void DownloadSession::Start(const QString& url, const QString& savePath, bool fr
     SubmitTask(fromDisk);
     rowTimer_->start(200);
     if (!textTimer_->isActive()) textTimer_->start(1000);
-    if (design_.completion == SessionDesign::Completion::Test)
-        completionDelay_->start(design_.completionDelayMs);
+    if (TestsCompletion()) completionDelay_->start(design_.completionDelayMs);
 }
 
 void DownloadSession::SubmitTask(bool resume) {
@@ -80,7 +79,8 @@ void DownloadSession::StopTask() {
 }
 
 void DownloadSession::StopProgressTimers() {
-    for (QTimer* timer : {rowTimer_, textTimer_, completionDelay_, completionTimer_}) timer->stop();
+    for (QTimer* timer : {rowTimer_, textTimer_, completionDelay_, completionTimer_})
+        if (timer != nullptr) timer->stop();
 }
 
 void DownloadSession::Pause() {
@@ -95,7 +95,7 @@ void DownloadSession::Resume() {
     engine_.GetTaskData(resumeState_);
     if (engineComplete_) {
         phase_ = Phase::Downloading;  // the file was whole before the pause: nothing to fetch
-        if (design_.completion == SessionDesign::Completion::Ended) {
+        if (!TestsCompletion()) {
             Complete();
             return;
         }
@@ -104,8 +104,7 @@ void DownloadSession::Resume() {
     }
     textTimer_->start(1000);
     rowTimer_->start(200);
-    if (design_.completion == SessionDesign::Completion::Test)
-        completionDelay_->start(design_.resumeCompletionDelayMs);
+    if (TestsCompletion()) completionDelay_->start(design_.resumeCompletionDelayMs);
 }
 
 void DownloadSession::DiscardEmptyPartial() {
@@ -137,23 +136,23 @@ void DownloadSession::HoldTexts() {
 
 void DownloadSession::ShowProgressRow() {
     const ProgressRow row = ComputeProgressRow(
-        link_->TotalSize(), [this] { return DoneBytes(); }, design_.marker, design_.markerWidth);
+        link_->TotalSize(), [this] { return DoneBytes(); }, design_.shows.marker, design_.shows.markerWidth);
     emit percentageChanged(QString::fromStdString(row.percentage));
     emit barChanged(row.barPosition);
-    if (design_.marker != Marker::None) emit markerMoved(row.markerLeft);
+    if (design_.shows.marker != Marker::None) emit markerMoved(row.markerLeft);
 }
 
 void DownloadSession::ShowProgressTexts() {
     const int64_t speed = engine_.Speed();
     const int64_t totalSpeed = DownloadEngine::TotalSpeed();
     const ProgressTexts texts = ComputeProgressTexts(
-        link_->TotalSize(), [this] { return DoneBytes(); }, speed, totalSpeed, design_.fullTexts);
+        link_->TotalSize(), [this] { return DoneBytes(); }, speed, totalSpeed, design_.shows.hiddenTexts);
     emit sizeTextChanged(QString::fromStdString(texts.size));
     emit downloadedTextChanged(QString::fromStdString(texts.downloaded));
     emit remainingTextChanged(QString::fromStdString(texts.remaining));
     emit speedTextChanged(QString::fromStdString(texts.speed));
     emit remainingTimeTextChanged(QString::fromStdString(texts.remainingTime));
-    if (!design_.fullTexts) return;
+    if (!design_.shows.hiddenTexts) return;
     emit hiddenTotalChanged(QString::fromStdString(texts.hiddenTotal));
     emit hiddenRemainingChanged(QString::fromStdString(texts.hiddenRemaining));
 }
@@ -163,13 +162,14 @@ int64_t DownloadSession::DoneBytes() const {
 }
 
 void DownloadSession::ArmCompletionTest() {
+    if (!TestsCompletion()) return;
     completionDelay_->stop();
     completionTimer_->start(1);
 }
 
 void DownloadSession::CompletionTest() {
     // Only the engine knows that every byte is on disk; equal figures on screen do not.
-    if (!engineComplete_) return;
+    if (!engineComplete_ || !TestsCompletion()) return;
     completionTimer_->stop();
     Complete();
 }
@@ -189,7 +189,7 @@ void DownloadSession::EngineEnded(int generation, const EngineEvent& event) {
         // The whole file shows until the window goes, also while the completion test waits.
         ShowProgressRow();
         ShowProgressTexts();
-        if (design_.completion == SessionDesign::Completion::Ended) Complete();
+        if (!TestsCompletion()) Complete();
         return;  // otherwise the completion test takes it from here
     }
     if (phase_ != Phase::Downloading) return;  // the end of a stop of our own

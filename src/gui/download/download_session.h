@@ -7,6 +7,7 @@
 
 #include "core/download/download_engine.h"
 #include "core/download/progress.h"
+#include "gui/download/download_window_design.h"
 #include "gui/download/engine_slot.h"
 
 class QTimer;
@@ -19,23 +20,6 @@ inline constexpr const char* kNothingToStopText = "下载已完成，无需中�
 class EngineEventLink;
 class EngineRegistry;
 
-// How one kind of download window runs its download. The common window and the fixed-target
-// windows differ only in these.
-struct SessionDesign {
-    enum class Completion {
-        Test,   // the 时钟5 delay arms the 时钟6 test, which holds once the engine has the whole file
-        Ended,  // at once, when the engine reports the whole file
-    };
-    int connections = 10;
-    Marker marker = Marker::EndsAtBar;
-    int markerWidth = 16;
-    bool fullTexts = true;  // the two hidden texts are written too
-    Completion completion = Completion::Test;
-    int completionDelayMs = 2000;        // 时钟5 after a start
-    int resumeCompletionDelayMs = 5000;  // 时钟5 after a resume
-    bool textsFromOpening = true;        // 时钟2 runs from the window's opening, not from the start
-};
-
 // One download window's download: its engine slot, task and resume state, the stored total
 // size, the engine's reports, the 200 ms and 1 s progress timers and the completion rule.
 // The window is a view: it binds its labels to the signals and adds its own buttons and texts.
@@ -44,10 +28,9 @@ class DownloadSession : public QObject {
 public:
     enum class Phase { Choosing, Downloading, Paused, Failed, Completed, Closed };
 
-    // The timers are children of `view`, named as the forms name them (时钟1, 时钟2, and 时钟5,
-    // 时钟6 for the completion test).
-    DownloadSession(EngineRegistry& engines, const std::string& windowName, SessionDesign design,
-                    QObject* view);
+    // The timers are children of `view`, named as the forms name them: 时钟1, 时钟2, and 时钟5,
+    // 时钟6 where the design completes on the test. The engine slot is the design's name.
+    DownloadSession(EngineRegistry& engines, const DownloadWindowDesign& design, QObject* view);
     ~DownloadSession() override;
 
     // A fresh task for the file at `url`; a task still attached ends first, its partial file stays.
@@ -68,7 +51,7 @@ public:
     // The engine has reported the whole file (the completion may still wait for its test).
     [[nodiscard]] bool HasWholeFile() const { return engineComplete_ || phase_ == Phase::Completed; }
     [[nodiscard]] QString SavePath() const { return QString::fromStdString(task_.savePath); }
-    [[nodiscard]] const SessionDesign& Design() const { return design_; }
+    [[nodiscard]] const DownloadWindowDesign& Design() const { return design_; }
     // The length the engine announced for the current task; 0 before any report.
     [[nodiscard]] int64_t AnnouncedSize() const;
     // The last task ended because its file ran past the LimitSize bound.
@@ -101,12 +84,13 @@ private:
     void StopProgressTimers();
     void EngineEnded(int generation, const EngineEvent& event);
     void Complete();
+    [[nodiscard]] bool TestsCompletion() const;
     // After a stop: removes a partial file and control file that hold no byte of this task.
     void DiscardEmptyPartial();
     // The bytes on disk: the engine's count while the task runs, what it kept once it ended.
     [[nodiscard]] int64_t DoneBytes() const;
 
-    SessionDesign design_;
+    DownloadWindowDesign design_;
     EngineSlot slot_;
     DownloadEngine& engine_;
     DownloadTask& task_;
@@ -121,8 +105,8 @@ private:
 
     QTimer* rowTimer_;
     QTimer* textTimer_;
-    QTimer* completionDelay_;
-    QTimer* completionTimer_;
+    QTimer* completionDelay_ = nullptr;  // with the completion test only
+    QTimer* completionTimer_ = nullptr;
 };
 
 }  // namespace lanyue

@@ -5,15 +5,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/config/endpoints.h"
-#include "core/download/share_link.h"
-#include "core/net/read_url.h"
-#include "core/stats/visit_ping.h"
 #include "core/text/file_names.h"
 #include "gui/download/download_complete_window.h"
 #include "gui/download/progress_display.h"
 #include "gui/host/host.h"
-#include "gui/host/worker_pool.h"
+#include "gui/host/page_reader.h"
 #include "gui/widgets/form.h"
 
 namespace lanyue {
@@ -22,16 +18,13 @@ const QString FixedFolderDownloadWindow::kLoadFailedText =
     QStringLiteral("下载地址加载失败，请确认电脑是否已联网或重启软件试一下");
 
 FixedFolderDownloadWindow::FixedFolderDownloadWindow(Host& host, EngineRegistry& engines,
-                                                     FixedFolderDesign design)
-    : QDialog(nullptr),
-      host_(host),
-      design_(design),
-      session_(new DownloadSession(engines, design.windowName, design.session, this)) {
-    setObjectName(QString::fromUtf8(design.windowName));
-    setWindowTitle(QStringLiteral("正在下载"));
+                                                     const DownloadWindowDesign& design)
+    : QDialog(nullptr), host_(host), session_(new DownloadSession(engines, design, this)) {
+    setObjectName(QString::fromStdString(design.name));
+    setWindowTitle(design.caption);
     setFixedSize(design.size);
     BuildControls();
-    BindProgressDisplay(*session_, this, ProgressSlots::All(session_->Design()));
+    BindProgressDisplay(*session_, this);
     connect(session_, &DownloadSession::percentageChanged, this, &FixedFolderDownloadWindow::FirstProgress);
     startTimer_ = AddFormTimer(this, "时钟7", 0);
     connect(startTimer_, &QTimer::timeout, this, &FixedFolderDownloadWindow::DelayedStartTick);
@@ -47,7 +40,7 @@ void FixedFolderDownloadWindow::SetTarget(std::string gbFileName, DownloadTarget
 }
 
 void FixedFolderDownloadWindow::Open() {
-    if (design_.delayedStart) {
+    if (Design().start == DownloadWindowDesign::Start::AfterASecond) {
         startTimer_->start(1000);
     } else {
         StartDownload();
@@ -76,16 +69,7 @@ void FixedFolderDownloadWindow::StartDownload() {
     if (beforeStart_) beforeStart_();
     // A file already there stays until the new one is whole; the engine renames over it then.
     savePath_ = QString::fromStdString(path.string());
-    if (target_.NeedsResolving()) {
-        controls_->SetResolving(true);
-        sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
-    }
-    ResolveTargetThen(this, target_, [this](const QString& url) {
-        controls_->SetResolving(false);
-        if (closing_) return;
-        host_.ProcessEvents();
-        AddTask(url);
-    });
+    controls_->ResolveThen(target_, sizeLabel_, [this](const QString& url) { AddTask(url); });
 }
 
 void FixedFolderDownloadWindow::AddTask(const QString& url) {
@@ -96,14 +80,11 @@ void FixedFolderDownloadWindow::AddTask(const QString& url) {
 void FixedFolderDownloadWindow::FirstProgress(const QString& percentage) {
     if (progressSeen_ || percentage.isEmpty()) return;
     progressSeen_ = true;
-    if (!design_.ping) return;
-    // Nothing waits for the counter's reply, so the ping runs beside the window.
-    RunInBackground(
-        [address = VisitPingAddress(*design_.ping, ActiveEndpoints())] { (void)ReadUrl(address); });
+    if (Design().ping) SendVisitPing(*Design().ping);
 }
 
 void FixedFolderDownloadWindow::Completed() {
-    if (design_.finish == FixedFolderDesign::Finish::OpenFile) {
+    if (Design().finish == DownloadWindowDesign::Finish::OpenFile) {
         host_.OpenFile(savePath_);
         close();
         return;
@@ -112,7 +93,6 @@ void FixedFolderDownloadWindow::Completed() {
     Host& host = host_;
     const QString path = savePath_;
     const QString folder = completionFolder_;
-    if (savedPathSink_) savedPathSink_(path);
     close();
     host.OpenWindow(new DownloadCompleteWindow(host, path, folder), {});
 }
@@ -123,58 +103,43 @@ void FixedFolderDownloadWindow::reject() {
 
 void FixedFolderDownloadWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    if (closing_) return;
     // Left running, the window lives on unseen until the engine is done with the task.
     if (controls_->Closing()) return;
-    closing_ = true;
     startTimer_->stop();
     deleteLater();
 }
 
 void FixedFolderDownloadWindow::BuildControls() {
     using K = ControlKind;
-    using Layout = FixedFolderDesign::Layout;
-    // Controls outside the visible area still show the texts, as the small windows' forms have them.
-    const int textsTop = design_.layout == Layout::ProgressOnly ? design_.size.height() + 40 : 40;
     const FormRow controls[] = {
         {"进度条1", K::ProgressBar, {8, 10, 355, 24}},
         {"透明标签1", K::Label, {8, 10, 355, 24}, {}, ControlFlag::Transparent},
-        {"标签1", K::Label, {8, textsTop, 176, 20}},
-        {"标签2", K::Label, {188, textsTop, 176, 20}},
-        {"标签3", K::Label, {8, textsTop + 20, 176, 20}},
-        {"标签4", K::Label, {188, textsTop + 20, 176, 20}},
-        {"标签6", K::Label, {8, textsTop + 40, 176, 20}},
+        {"标签1", K::Label, {8, 40, 176, 20}},
+        {"标签2", K::Label, {188, 40, 176, 20}},
+        {"标签3", K::Label, {8, 60, 176, 20}},
+        {"标签4", K::Label, {188, 60, 176, 20}},
+        {"标签6", K::Label, {8, 80, 176, 20}},
+        {"标签5", K::Label, {188, 80, 176, 20}},
         {"标签7", K::Label, {0, 0, 0, 0}, {}, ControlFlag::Hidden},
         {"标签8", K::Label, {0, 0, 0, 0}, {}, ControlFlag::Hidden},
+        {"按钮2", K::Button, {8, 102, 110, 24}, QStringLiteral("暂停下载")},
+        {"按钮3", K::Button, {130, 102, 110, 24}, QStringLiteral("继续下载")},
+        {"按钮4", K::Button, {252, 102, 110, 24}, QStringLiteral("终止下载")},
     };
-    const FormControls form = BuildForm(this, controls);
-    sizeLabel_ = form.Get<QLabel>("标签1");
+    const FormControls form = BuildForm(this, DeclaredRows(controls, Design().shows));
     form.Get<QLabel>("透明标签1")->setAlignment(Qt::AlignCenter);
-
-    ControlsDesign controlsDesign;
-    controlsDesign.stopsOnClose = design_.closingStopsTask;
-    controlsDesign.actsAfterClosing = design_.actsAfterClosing;
     ControlBindings bindings;
     // Without a status line the failure's reason is on the bar.
     bindings.failureTip = form.Get<QWidget>("进度条1");
-    QPushButton* stopButton = nullptr;
-    if (design_.layout == Layout::TextsAndButtons) {
-        const FormRow buttons[] = {
-            {"标签5", K::Label, {188, textsTop + 40, 176, 20}},
-            {"按钮2", K::Button, {8, 102, 110, 24}, QStringLiteral("暂停下载")},
-            {"按钮3", K::Button, {130, 102, 110, 24}, QStringLiteral("继续下载")},
-            {"按钮4", K::Button, {252, 102, 110, 24}, QStringLiteral("终止下载")},
-        };
-        const FormControls row = BuildForm(this, buttons);
-        bindings.status = row.Get<QLabel>("标签5");
-        bindings.pause = row.Get<QPushButton>("按钮2");
-        bindings.resume = row.Get<QPushButton>("按钮3");
-        stopButton = row.Get<QPushButton>("按钮4");
+    if (Design().shows.figures) sizeLabel_ = form.Get<QLabel>("标签1");
+    if (Design().shows.controls) {
+        bindings.status = form.Get<QLabel>("标签5");
+        bindings.pause = form.Get<QPushButton>("按钮2");
+        bindings.resume = form.Get<QPushButton>("按钮3");
+        connect(form.Get<QPushButton>("按钮4"), &QPushButton::clicked, this, [this] { controls_->Stop(); });
     }
-    controls_ = new DownloadControls(host_, *session_, controlsDesign, this, bindings);
+    controls_ = new DownloadControls(host_, *session_, this, bindings);
     controls_->completed = [this] { Completed(); };
-    if (stopButton != nullptr)
-        connect(stopButton, &QPushButton::clicked, this, [this] { controls_->Stop(); });
 }
 
 }  // namespace lanyue

@@ -27,7 +27,6 @@ public:
     };
 
     [[nodiscard]] bool Asking() const { return open_ > 0; }
-    [[nodiscard]] bool Holding() const { return !held_.empty(); }
 
     // Runs `step` now, or once no question is open.
     void RunOrHold(std::function<void()> step) {

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "core/download/partial_download.h"
-#include "core/download/share_link.h"
 #include "gui/download/download_controls.h"
 #include "gui/download/progress_display.h"
 #include "gui/download/save_location.h"
@@ -19,18 +18,17 @@
 
 namespace lanyue {
 
-SaveDialogDownloadWindow::SaveDialogDownloadWindow(Host& host, AppState& state, SaveDialogDesign design,
-                                                   QWidget* parent)
+SaveDialogDownloadWindow::SaveDialogDownloadWindow(Host& host, AppState& state,
+                                                   const DownloadWindowDesign& design, QWidget* parent)
     : QWidget(parent, Qt::Window),
       host_(host),
       state_(state),
-      session_(new DownloadSession(state.engines, design.windowName, design.session, this)),
-      design_(std::move(design)),
+      session_(new DownloadSession(state.engines, design, this)),
       notificationTarget_(std::make_shared<QPointer<QWidget>>(this)) {
-    setWindowTitle(design_.caption);
-    setFixedSize(design_.size);
+    setWindowTitle(design.caption);
+    setFixedSize(design.size);
     BuildControls();
-    BindProgressDisplay(*session_, this, ProgressSlots::All(session_->Design()));
+    BindProgressDisplay(*session_, this);
 }
 
 SaveDialogDownloadWindow::~SaveDialogDownloadWindow() {
@@ -60,18 +58,7 @@ void SaveDialogDownloadWindow::Start() {
     startButton_->hide();
     controls_->Starting();
     const QString path = pathEdit_->text();
-    if (target_.NeedsResolving()) {
-        // The share service is asked off the UI thread; the window stays usable meanwhile.
-        controls_->SetResolving(true);
-        session_->HoldTexts();
-        sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
-    }
-    ResolveTargetThen(this, target_, [this, path](const QString& url) {
-        controls_->SetResolving(false);
-        if (closed_) return;
-        host_.ProcessEvents();
-        BeginTask(url, path);
-    });
+    controls_->ResolveThen(target_, sizeLabel_, [this, path](const QString& url) { BeginTask(url, path); });
 }
 
 void SaveDialogDownloadWindow::BeginTask(const QString& url, const QString& path) {
@@ -91,7 +78,7 @@ QString SaveDialogDownloadWindow::AskSavePath() {
     SaveDialogRequest request;
     request.filter = dialogFilter_;
     request.defaultSuffix = dialogSuffix_;
-    request.initialFolder = SaveFolderFor(design_.folderKind);
+    request.initialFolder = SaveFolderFor(Design().folderKind);
     request.fileName = OfferedFileName(BareFileName(DialogFileName()), dialogSuffix_);
     for (;;) {
         const QString chosen = host_.SaveFileDialog(this, request);
@@ -105,7 +92,7 @@ QString SaveDialogDownloadWindow::AskSavePath() {
             request.fileName = QFileInfo(path).fileName();
             continue;
         }
-        RememberSaveFolder(design_.folderKind, path);
+        RememberSaveFolder(Design().folderKind, path);
         return path;
     }
 }
@@ -123,7 +110,7 @@ void SaveDialogDownloadWindow::ChooseLocation() {
             // A file already at the path stays until the download is whole: the engine writes
             // beside it and renames over it only then.
             pathEdit_->setText(path);
-            if (design_.startsAfterChoice) Start();
+            if (Design().start == DownloadWindowDesign::Start::AfterChoice) Start();
             return;
         }
         if (ConfirmCancel()) {
@@ -183,7 +170,6 @@ void SaveDialogDownloadWindow::OpenSavedFileAndClose() {
 }
 
 void SaveDialogDownloadWindow::closeEvent(QCloseEvent* event) {
-    closed_ = true;
     host_.RemoveTrayIcon(this);
     controls_->Closing();
     Closing();

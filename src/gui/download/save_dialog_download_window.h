@@ -11,6 +11,7 @@
 #include "gui/download/download_controls.h"
 #include "gui/download/download_session.h"
 #include "gui/download/download_target.h"
+#include "gui/download/download_window_design.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,18 +22,6 @@ namespace lanyue {
 class Host;
 struct AppState;
 
-// What sets one save-dialog download window apart from another.
-struct SaveDialogDesign {
-    std::string windowName;  // the engine slot's name
-    QString caption = QStringLiteral("正在下载");
-    QSize size{560, 216};
-    bool compact = false;  // the smaller form of the fixed-target windows
-    SessionDesign session;
-    ControlsDesign controls;        // a window left running acts at its end only if it completes on it
-    bool startsAfterChoice = true;  // a path chosen when Start found none starts the download at once
-    QString folderKind;             // the save dialog reopens where this kind was last saved; empty: never
-};
-
 // The download window with a save dialog: asks where to save, runs one download with pause,
 // resume, stop and minimise-to-tray, blinks its status and says when it fails. The windows
 // differ in their design, their target, their dialog defaults and what they do at the end.
@@ -41,17 +30,13 @@ class SaveDialogDownloadWindow : public QWidget {
 public:
     using Phase = DownloadSession::Phase;
 
-    SaveDialogDownloadWindow(Host& host, AppState& state, SaveDialogDesign design, QWidget* parent = nullptr);
+    SaveDialogDownloadWindow(Host& host, AppState& state, const DownloadWindowDesign& design,
+                             QWidget* parent = nullptr);
     ~SaveDialogDownloadWindow() override;
 
     // The first step once the window is up (WindowOpening::opened): runs Start, which asks for a
     // path first. The window deletes itself when closed, or when a download it left running ends.
     virtual void Open();
-
-    [[nodiscard]] Phase CurrentPhase() const { return session_->CurrentPhase(); }
-    [[nodiscard]] DownloadSession& Session() { return *session_; }
-    // Closed by the user or by its own end; a download that goes on may keep it alive hidden.
-    [[nodiscard]] bool IsClosed() const { return closed_; }
 
     // Button handlers; pause, resume and stop are the controls'.
     void Start();
@@ -100,21 +85,19 @@ private:
     [[nodiscard]] QString AskSavePath();
     [[nodiscard]] bool ConfirmCancel();
     void BeginTask(const QString& url, const QString& path);
+    [[nodiscard]] const DownloadWindowDesign& Design() const { return session_->Design(); }
     // Tells the desktop how the download ended when the user is looking elsewhere.
     void NotifyIfAway(const QString& text);
 
-    SaveDialogDesign design_;
     DownloadTarget target_;
     QString dialogFileName_;
     QString dialogFilter_;
     QString dialogSuffix_;
-    bool closed_ = false;
     QElapsedTimer startClicked_;  // since the last click on 开始下载
 
     // Shared with the notifications' click handlers, which may outlive the window.
     std::shared_ptr<QPointer<QWidget>> notificationTarget_;
 
-    QLabel* marker_ = nullptr;  // 图片框1
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* resumeButton_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "gui/download/download_controls.h"
 #include "gui/download/download_pictures.h"
+#include "gui/download/progress_display.h"
 #include "gui/download/save_dialog_download_window.h"
 #include "gui/widgets/form.h"
 
@@ -30,18 +31,18 @@ constexpr Rows kCompactRows{6, 48, 20, 90, 120, 30};
 
 void SaveDialogDownloadWindow::BuildControls() {
     using K = ControlKind;
-    const Rows r = design_.compact ? kCompactRows : kCommonRows;
-    const int markerWidth = session_->Design().markerWidth;
-    const int markerLeft = session_->Design().marker == Marker::EndsAtBar ? -markerWidth + 2 : 0;
+    const Rows r = Design().compact ? kCompactRows : kCommonRows;
+    const int markerWidth = Design().shows.markerWidth;
+    const int markerLeft = Design().shows.marker == Marker::EndsAtBar ? -markerWidth + 2 : 0;
     auto* row = AddControl(this, {"progressRow", K::Panel, {16, r.progress, 528, 44}});
     const FormRow rowSpecs[] = {
         {"图片框1", K::Label, {markerLeft, 0, markerWidth, 16}, {}, ControlFlag::Hidden},
         {"进度条1", K::ProgressBar, {0, 18, 528, 22}},
         {"透明标签1", K::Label, {0, 18, 528, 22}, {}, ControlFlag::Transparent},
     };
-    const FormControls rowControls = BuildForm(row, rowSpecs);
-    marker_ = rowControls.Get<QLabel>("图片框1");
-    marker_->setPixmap(ProgressMarkerPicture());
+    const FormControls rowControls = BuildForm(row, DeclaredRows(rowSpecs, Design().shows));
+    if (Design().shows.marker != Marker::None)
+        rowControls.Get<QLabel>("图片框1")->setPixmap(ProgressMarkerPicture());
     rowControls.Get<QLabel>("透明标签1")->setAlignment(Qt::AlignCenter);
 
     const int second = r.figures + r.figureStep;
@@ -66,7 +67,7 @@ void SaveDialogDownloadWindow::BuildControls() {
         {"图形按钮1", K::ToolButton, {448, pictureTop, 44, 30}, QStringLiteral("最小化到托盘")},
         {"图形按钮2", K::ToolButton, {500, pictureTop, 44, 30}, QStringLiteral("终止下载")},
     };
-    const FormControls form = BuildForm(this, controls);
+    const FormControls form = BuildForm(this, DeclaredRows(controls, Design().shows));
     sizeLabel_ = form.Get<QLabel>("标签1");
     statusLabel_ = form.Get<QLabel>("标签5");
     pathEdit_ = form.Get<QLineEdit>("编辑框1");
@@ -85,10 +86,7 @@ void SaveDialogDownloadWindow::BuildControls() {
     bindings.status = statusLabel_;
     bindings.pause = pauseButton_;
     bindings.resume = resumeButton_;
-    ControlsDesign behaviour = design_.controls;
-    // Left running, only a window that completes on the engine's end report still acts.
-    behaviour.actsAfterClosing = design_.session.completion == SessionDesign::Completion::Ended;
-    controls_ = new DownloadControls(host_, *session_, behaviour, this, bindings);
+    controls_ = new DownloadControls(host_, *session_, this, bindings);
     controls_->ending = [this](bool complete) {
         NotifyIfAway(complete ? QStringLiteral("下载完成：") : QStringLiteral("下载失败："));
     };

@@ -43,7 +43,6 @@ public:
 
     [[nodiscard]] bool Checking() const { return !request_ || searching_; }
     [[nodiscard]] bool Running() const;
-    [[nodiscard]] const std::optional<FlashResult>& Result() const { return result_; }
 
 signals:
     void checked();   // the package and the phones are known

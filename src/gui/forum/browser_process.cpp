@@ -20,11 +20,6 @@ namespace bp = browser_protocol;
 const QString kProgramFile = QStringLiteral("lanyue-browser");
 const QString kTitle = QStringLiteral("墨川  提示你");
 
-QString& ChosenPath() {
-    static QString path;
-    return path;
-}
-
 QString CrashText(BrowserWindows windows) {
     return windows == BrowserWindows::Forum
                ? QStringLiteral(
@@ -36,11 +31,7 @@ QString CrashText(BrowserWindows windows) {
 }  // namespace
 
 QStringList BrowserProgramCandidates() {
-    return ModuleCandidates(kProgramFile, ChosenPath());
-}
-
-void SetBrowserProgramPath(const QString& path) {
-    ChosenPath() = path;
+    return ModuleCandidates(kProgramFile);
 }
 
 BrowserProcess::BrowserProcess(Host& host, QWidget* mainWindow, BrowserWindows windows)

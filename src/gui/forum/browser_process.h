@@ -40,8 +40,6 @@ inline constexpr int kRefusedExit = 4;
 // The browser program is looked for next to the program (the build tree) and in
 // ../lib/lanyue beside the program's folder (an installed program).
 [[nodiscard]] QStringList BrowserProgramCandidates();
-// Looks for the browser program at `path` only (tests name the one they built).
-void SetBrowserProgramPath(const QString& path);
 
 // One run of the browser process, a child of the application object (so that it can be
 // found while the program waits for it). Hides `mainWindow` while the browser's window is on

@@ -15,11 +15,6 @@ namespace {
 
 const QString kModuleFile = QStringLiteral("lanyue_web.so");
 
-QString& ChosenPath() {
-    static QString path;
-    return path;
-}
-
 QString StorageFolder() {
     const std::string jar = CookieJarPath();
     if (!jar.empty()) return QFileInfo(QString::fromStdString(jar)).path() + "/web";
@@ -29,11 +24,7 @@ QString StorageFolder() {
 }  // namespace
 
 QStringList WebModuleCandidates() {
-    return ModuleCandidates(kModuleFile, ChosenPath());
-}
-
-void SetWebModulePath(const QString& path) {
-    ChosenPath() = path;
+    return ModuleCandidates(kModuleFile);
 }
 
 QString BrowserRefusal(bool root, const QByteArray& allowRoot) {

@@ -11,8 +11,6 @@ class WebModule;
 // The browser module is looked for next to the program (the build tree) and in
 // ../lib/lanyue beside the program's folder (an installed program).
 [[nodiscard]] QStringList WebModuleCandidates();
-// Looks for the module at `path` only (tests name the module they built).
-void SetWebModulePath(const QString& path);
 
 // Why a browser window may not open in a process run by root (`root`), or empty when it
 // may. Chromium cannot start its sandbox as root, and the forum's pages come over plain

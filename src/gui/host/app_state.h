@@ -9,16 +9,17 @@
 namespace lanyue {
 
 struct AppState {
-    QString lastDownloadFolder;  // 编辑框25, ends in the platform's separator
-    QString lastDownloadPath;    // 编辑框26
-    EngineRegistry engines;      // released by the exit routine
+    // The folder of the last package downloaded, ending in the platform's separator: where the
+    // dialog of 刷入刷机包 opens.
+    QString lastDownloadFolder;
+    EngineRegistry engines;  // released by the exit routine
     // The update page as last read: the launcher's load and the main window's checks replace
     // it, on the UI thread; workers get copies of what they need.
     InfoPage infoPage;
 
-    // 标签28: empty until a page has been read.
+    // The newest version the update page names; empty until a page has been read.
     [[nodiscard]] QString OnlineVersion() const { return ToQString(infoPage.onlineVersion); }
-    // 永久下载短网址设置编辑框
+    // The update page's permanent short link to the newest version.
     [[nodiscard]] QString PermanentLink() const { return ToQString(infoPage.permanentLink); }
 };
 

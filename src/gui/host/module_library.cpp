@@ -8,8 +8,9 @@
 
 namespace lanyue {
 
-QStringList ModuleCandidates(const QString& fileName, const QString& chosenPath) {
-    if (!chosenPath.isEmpty()) return {chosenPath};
+QStringList ModuleCandidates(const QString& fileName) {
+    const QString chosen = qEnvironmentVariable("LANYUE_MODULE_DIR");
+    if (!chosen.isEmpty()) return {QDir(chosen).filePath(fileName)};
     const QDir here(QCoreApplication::applicationDirPath());
     return {here.filePath(fileName), QDir::cleanPath(here.filePath("../lib/lanyue/" + fileName))};
 }

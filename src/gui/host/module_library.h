@@ -8,9 +8,10 @@
 
 namespace lanyue {
 
-// Where a module library of the program is looked for: only `chosenPath` when one was chosen
-// (tests), else beside the program, then in ../lib/lanyue (an installed program).
-[[nodiscard]] QStringList ModuleCandidates(const QString& fileName, const QString& chosenPath);
+// Where a module library or the browser program is looked for: only in the folder that
+// LANYUE_MODULE_DIR names when it is set (a build tree elsewhere), else beside the program, then
+// in ../lib/lanyue (an installed program).
+[[nodiscard]] QStringList ModuleCandidates(const QString& fileName);
 
 // Loads the library at `path` and resolves its entry point; the library stays loaded until the
 // program ends, since what it made lives that long. Null, with the loader's reason in `error`,

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/config/endpoints.h"
+#include "core/net/read_url.h"
 #include "gui/host/worker_pool.h"
 
 namespace lanyue {
@@ -42,6 +44,10 @@ void ReadTicket::Post(const std::shared_ptr<Shared>& link, std::function<void()>
 void StartRead(QObject* receiver, std::function<void(std::shared_ptr<ReadTicket::Shared>)> work) {
     auto* ticket = new ReadTicket(receiver);
     RunInBackground([work = std::move(work), link = ticket->Link()] { work(link); });
+}
+
+void SendVisitPing(VisitPingKind kind) {
+    RunInBackground([address = VisitPingAddress(kind, ActiveEndpoints())] { (void)ReadUrl(address); });
 }
 
 }  // namespace lanyue

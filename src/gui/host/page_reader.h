@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/stats/visit_ping.h"
 #include "gui/host/worker_pool.h"
 
 namespace lanyue {
@@ -41,5 +42,9 @@ void ReadInBackground(QObject* receiver, std::function<T()> read, std::function<
         ReadTicket::Post(link, [deliver, value] { deliver(std::move(*value)); });
     });
 }
+
+// Sends the visit counter's ping of `kind` to the active endpoints from a worker; nothing waits
+// for the counter's reply.
+void SendVisitPing(VisitPingKind kind);
 
 }  // namespace lanyue

@@ -18,11 +18,6 @@ const QString kModuleFile = QStringLiteral("lanyue_sound.so");
 const QStringList kSources = {QStringLiteral("qrc:/sounds/start.wav"),
                               QStringLiteral("qrc:/sounds/click.wav")};
 
-QString& ChosenPath() {
-    static QString path;
-    return path;
-}
-
 // Qt plays through a sound server (PulseAudio or PipeWire's replacement for it) or onto
 // sound-card devices; with neither there is nothing to ask, and asking costs memory.
 bool AudioSystemPresent() {
@@ -39,11 +34,7 @@ bool AudioSystemPresent() {
 }  // namespace
 
 QStringList SoundModuleCandidates() {
-    return ModuleCandidates(kModuleFile, ChosenPath());
-}
-
-void SetSoundModulePath(const QString& path) {
-    ChosenPath() = path;
+    return ModuleCandidates(kModuleFile);
 }
 
 SoundModule* LoadSoundModule(QString* error) {

@@ -14,8 +14,6 @@ class SoundModule;
 // The sound module is looked for next to the program (the build tree) and in ../lib/lanyue
 // beside the program's folder (an installed program).
 [[nodiscard]] QStringList SoundModuleCandidates();
-// Looks for the module at `path` only (tests name the module they built).
-void SetSoundModulePath(const QString& path);
 // Loads the sound module once; null when it or one of its libraries cannot be loaded, and
 // `error` (when given) then says why.
 [[nodiscard]] SoundModule* LoadSoundModule(QString* error);

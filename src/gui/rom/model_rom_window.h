@@ -30,7 +30,6 @@ public:
     ~ModelRomWindow() override;
 
     [[nodiscard]] const PhoneModel& Model() const { return model_; }
-    [[nodiscard]] bool WantsReopen() const { return reopen_; }
     // A list page or the information page is being read.
     [[nodiscard]] bool Reading() const { return pendingReads_ > 0; }
 

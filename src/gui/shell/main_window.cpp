@@ -12,8 +12,6 @@
 #include <string>
 
 #include "core/config/endpoints.h"
-#include "core/net/read_url.h"
-#include "core/stats/visit_ping.h"
 #include "core/update/info_page.h"
 #include "gui/forum/credits_panel.h"
 #include "gui/host/app_state.h"
@@ -113,10 +111,7 @@ void MainWindow::ShowFromLauncher() {
 
 void MainWindow::CoverTimerTick() {
     coverTimer_->stop();
-    // Nothing waits for the counter's reply, so the ping runs beside the window.
-    const Endpoints& endpoints = ActiveEndpoints();
-    std::string address = VisitPingAddress(VisitPingKind::ProgramStart, endpoints);
-    RunInBackground([address] { (void)ReadUrl(address); });
+    SendVisitPing(VisitPingKind::ProgramStart);
     coverPicture_->hide();
     coverStrip_->hide();
     // they never show again: let their pictures go

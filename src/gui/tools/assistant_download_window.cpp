@@ -15,33 +15,33 @@
 namespace lanyue {
 namespace {
 
-SaveDialogDesign AssistantDesign() {
-    SaveDialogDesign design = FixedTargetDesign("AssistantDownloadWindow", {550, 157}, Marker::EndsAtBar);
-    design.caption = QStringLiteral("准备就绪，请选择保存路径");
-    design.session.completionDelayMs = 3000;
-    return design;
-}
+const DownloadWindowDesign kAssistantDesign{.name = "AssistantDownloadWindow",
+                                            .caption = QStringLiteral("准备就绪，请选择保存路径"),
+                                            .size = {550, 157},
+                                            .shows = {.marker = Marker::EndsAtBar, .blink = false},
+                                            .completionDelayMs = 3000,
+                                            .start = DownloadWindowDesign::Start::OnStartButton,
+                                            .compact = true,
+                                            .folderKind = QStringLiteral("tools")};
 
 const QString kSpeedPrefix = QStringLiteral("下载速度：");
 
 }  // namespace
 
 AssistantDownloadWindow::AssistantDownloadWindow(Host& host, AppState& state, QWidget* parent)
-    : FixedTargetSaveWindow(host, state, FixedTargetId::Assistant, AssistantDesign(), parent) {
+    : FixedTargetSaveWindow(host, state, FixedTargetId::Assistant, kAssistantDesign, parent) {
     const FormRow controls[] = {
         {"标签10", ControlKind::Label, {346, 120, 96, 14}},
-        {"标签11", ControlKind::Label, {0, 0, 0, 0}, {}, ControlFlag::Hidden},
     };
     const FormControls form = BuildForm(this, controls);
     shareSizeLabel_ = form.Get<QLabel>("标签10");
-    speedHelper_ = form.Get<QLabel>("标签11");
     minimiseOption_ = new QCheckBox(QStringLiteral("最小化下载"), this);
     minimiseOption_->setObjectName(QStringLiteral("选择框1"));
     minimiseOption_->setGeometry(346, 134, 96, 18);
     minimiseOption_->setEnabled(false);
-    // The speed reaches the speed label through 标签11: the figure and "KB/秒 " without the prefix.
-    connect(session_, &DownloadSession::speedTextChanged, speedHelper_, [this](const QString& text) {
-        speedHelper_->setText(text.startsWith(kSpeedPrefix) ? text.mid(kSpeedPrefix.size()) : text);
+    // The caption shows the speed's figure and "KB/秒" without the prefix.
+    connect(session_, &DownloadSession::speedTextChanged, this, [this](const QString& text) {
+        speed_ = text.startsWith(kSpeedPrefix) ? text.mid(kSpeedPrefix.size()) : text;
     });
     connect(session_, &DownloadSession::percentageChanged, this,
             [this](const QString& text) { percentage_ = text; });
@@ -70,8 +70,7 @@ void AssistantDownloadWindow::CaptionTick() {
         minimiseOption_->setChecked(false);
         return;
     }
-    const QString speed = speedHelper_->text();
-    const QString caption = speed.left(speed.indexOf(u'秒')) + QStringLiteral("秒   ") + percentage_;
+    const QString caption = speed_.left(speed_.indexOf(u'秒')) + QStringLiteral("秒   ") + percentage_;
     if (caption != windowTitle()) setWindowTitle(caption);
 }
 

@@ -30,9 +30,9 @@ protected:
 
 private:
     QLabel* shareSizeLabel_;     // 标签10
-    QLabel* speedHelper_;        // 标签11
     QCheckBox* minimiseOption_;  // 选择框1, "最小化下载"
     QTimer* captionTimer_;       // 时钟7
+    QString speed_;              // the session's last speed without its prefix, for the caption
     QString percentage_;         // the session's last, for the caption
 };
 

@@ -6,27 +6,15 @@
 namespace lanyue {
 namespace {
 
-SaveDialogDesign WithConnections(SaveDialogDesign design, const FixedTarget& target) {
-    design.session.connections = target.connections;
+DownloadWindowDesign WithConnections(DownloadWindowDesign design, const FixedTarget& target) {
+    design.connections = target.connections;
     return design;
 }
 
 }  // namespace
 
-SaveDialogDesign FixedTargetDesign(const char* windowName, QSize size, Marker marker) {
-    SaveDialogDesign design;
-    design.windowName = windowName;
-    design.size = size;
-    design.compact = true;
-    design.session.marker = marker;
-    design.controls.blink = false;
-    design.startsAfterChoice = false;
-    design.folderKind = QStringLiteral("tools");
-    return design;
-}
-
 FixedTargetSaveWindow::FixedTargetSaveWindow(Host& host, AppState& state, FixedTargetId id,
-                                             SaveDialogDesign design, QWidget* parent)
+                                             DownloadWindowDesign design, QWidget* parent)
     : SaveDialogDownloadWindow(
           host, state, WithConnections(std::move(design), FixedTargetOf(id, ActiveEndpoints())), parent) {
     const FixedTarget target = FixedTargetOf(id, ActiveEndpoints());

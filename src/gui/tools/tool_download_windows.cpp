@@ -8,41 +8,53 @@
 namespace lanyue {
 namespace {
 
-SaveDialogDesign UpgradeToolDesign() {
-    SaveDialogDesign design = FixedTargetDesign("UpgradeToolDownloadWindow", {550, 156}, Marker::StartsAtBar);
-    design.session.fullTexts = false;
-    design.session.completion = SessionDesign::Completion::Ended;
-    design.controls.controlsWork = false;
-    design.controls.stopsOnClose = false;
+using Design = DownloadWindowDesign;
+
+// The fixed targets' windows: the smaller form, the path chosen first waits for 开始下载, and the
+// dialog reopens where the last tool was saved.
+Design ToolDesign(std::string name, QSize size, Marker marker, bool blink, Design::AfterClose afterClose) {
+    return {.name = std::move(name),
+            .size = size,
+            .shows = {.marker = marker, .blink = blink},
+            .afterClose = afterClose,
+            .start = Design::Start::OnStartButton,
+            .compact = true,
+            .folderKind = QStringLiteral("tools")};
+}
+
+// The one-key upgrade tool completes on the engine's end report, also after its window has
+// closed; its controls are shown only.
+Design UpgradeToolDesign() {
+    Design design = ToolDesign("UpgradeToolDownloadWindow", {550, 156}, Marker::StartsAtBar, false,
+                               Design::AfterClose::FinishesUnseen);
+    design.shows.hiddenTexts = false;
+    design.completion = Design::Completion::Ended;
+    design.controlsWork = false;
     return design;
 }
 
-SaveDialogDesign LeftRunning(SaveDialogDesign design) {
-    design.controls.stopsOnClose = false;
+// The standalone forum browser: a chosen path starts it at once, and closing leaves it running.
+Design BrowserEditionDesign() {
+    Design design = ToolDesign("BrowserEditionDownloadWindow", {551, 156}, Marker::StartsAtBar, false,
+                               Design::AfterClose::LeavesRunning);
+    design.start = Design::Start::AfterChoice;
     return design;
 }
 
-SaveDialogDesign Blinking(SaveDialogDesign design) {
-    design.controls.blink = true;
-    return design;
-}
-
-SaveDialogDesign StartingAfterChoice(SaveDialogDesign design) {
-    design.startsAfterChoice = true;
-    return design;
-}
+constexpr auto kStopsTask = DownloadWindowDesign::AfterClose::StopsTask;
+constexpr auto kLeavesRunning = DownloadWindowDesign::AfterClose::LeavesRunning;
 
 }  // namespace
 
 DriverDownloadWindow::DriverDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(
           host, state, FixedTargetId::Driver,
-          Blinking(FixedTargetDesign("DriverDownloadWindow", {549, 154}, Marker::EndsAtBar)), parent) {}
+          ToolDesign("DriverDownloadWindow", {549, 154}, Marker::EndsAtBar, true, kStopsTask), parent) {}
 
 FlashToolDownloadWindow::FlashToolDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(
           host, state, FixedTargetId::FlashTool,
-          Blinking(FixedTargetDesign("FlashToolDownloadWindow", {549, 155}, Marker::StartsAtBar)), parent) {}
+          ToolDesign("FlashToolDownloadWindow", {549, 155}, Marker::StartsAtBar, true, kStopsTask), parent) {}
 
 UpgradeToolDownloadWindow::UpgradeToolDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(host, state, FixedTargetId::UpgradeTool, UpgradeToolDesign(), parent) {}
@@ -55,7 +67,7 @@ void UpgradeToolDownloadWindow::Completed() {
 AttachmentToolDownloadWindow::AttachmentToolDownloadWindow(Host& host, AppState& state, QWidget* parent)
     : FixedTargetSaveWindow(
           host, state, FixedTargetId::AttachmentTool,
-          LeftRunning(FixedTargetDesign("AttachmentToolDownloadWindow", {551, 156}, Marker::StartsAtBar)),
+          ToolDesign("AttachmentToolDownloadWindow", {551, 156}, Marker::StartsAtBar, false, kLeavesRunning),
           parent) {}
 
 QString AttachmentToolDownloadWindow::DialogFileName() const {
@@ -67,9 +79,6 @@ QString AttachmentToolDownloadWindow::DialogFileName() const {
 }
 
 BrowserEditionDownloadWindow::BrowserEditionDownloadWindow(Host& host, AppState& state, QWidget* parent)
-    : FixedTargetSaveWindow(host, state, FixedTargetId::BrowserEdition,
-                            StartingAfterChoice(LeftRunning(FixedTargetDesign(
-                                "BrowserEditionDownloadWindow", {551, 156}, Marker::StartsAtBar))),
-                            parent) {}
+    : FixedTargetSaveWindow(host, state, FixedTargetId::BrowserEdition, BrowserEditionDesign(), parent) {}
 
 }  // namespace lanyue

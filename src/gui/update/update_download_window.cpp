@@ -12,18 +12,17 @@
 #include <QTimer>
 
 #include "core/config/endpoints.h"
-#include "core/download/share_link.h"
 #include "core/update/info_page.h"
 #include "core/update/program_replacement.h"
 #include "core/update/self_deletion_batch.h"
 #include "core/update/update_fetch.h"
 #include "core/update/version_tag.h"
+#include "gui/download/download_controls.h"
 #include "gui/download/download_session.h"
 #include "gui/download/progress_display.h"
 #include "gui/download/save_location.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
-#include "gui/host/page_reader.h"
 #include "gui/host/text_convert.h"
 #include "gui/widgets/form.h"
 
@@ -34,17 +33,17 @@ const QString kTitle = QStringLiteral("墨川  提示你！");
 const QString kDone = QStringLiteral("更新完成，新版本程序即将打开！！！");
 const QString kSaveFolderKind = QStringLiteral("update");
 
-SessionDesign UpdateDesign() {
-    SessionDesign design;
-    design.connections = 10;
-    design.marker = Marker::None;
-    design.fullTexts = false;
-    design.completion = SessionDesign::Completion::Ended;
-    // The texts start with the download, so that "正在获取下载地址" stays while the link is
-    // resolved beside the UI thread.
-    design.textsFromOpening = false;
-    return design;
-}
+// No marker, status line or buttons, and so no 时钟3 to 时钟6 of a download form: the window's
+// own timers take those names. The texts start with the download, so that "正在获取下载地址"
+// stays while the link is resolved beside the UI thread.
+const DownloadWindowDesign kUpdateDesign{
+    .name = "UpdateDownloadWindow",
+    .caption = QStringLiteral("正在下载最新版本（墨川专用下载器）"),
+    .size = {536, 128},
+    .shows = {.marker = Marker::None, .hiddenTexts = false, .controls = false, .blink = false},
+    .completion = DownloadWindowDesign::Completion::Ended,
+    .textsFromOpening = false,
+};
 
 // The waiting strip shown on the bar until the first percentage: slanted bars.
 QPixmap WaitingPicture() {
@@ -68,18 +67,19 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
       host_(host),
       state_(state),
       release_(UpdateReleaseOf(state.infoPage, ActiveEndpoints().updatePublicKey)),
-      session_(new DownloadSession(state.engines, "UpdateDownloadWindow", UpdateDesign(), this)),
+      session_(new DownloadSession(state.engines, kUpdateDesign, this)),
+      controls_(new DownloadControls(host, *session_, this, {})),
       firstWaitTimer_(AddFormTimer(this, "时钟3", 0)),
       startTimer_(AddFormTimer(this, "时钟7", 0)),
       waitingTimer_(AddFormTimer(this, "时钟5", 100)) {
-    setObjectName("UpdateDownloadWindow");
-    setWindowTitle(QStringLiteral("正在下载最新版本（墨川专用下载器）"));
-    setFixedSize(536, 128);
+    setObjectName(QString::fromStdString(kUpdateDesign.name));
+    setWindowTitle(kUpdateDesign.caption);
+    setFixedSize(kUpdateDesign.size);
     BuildControls();
-    BindProgressDisplay(*session_, this, ProgressSlots::All(session_->Design()));
-    connect(session_, &DownloadSession::completed, this, [this] { EngineEnded(true, {}); });
-    connect(session_, &DownloadSession::failed, this,
-            [this](const QString& reason) { EngineEnded(false, reason); });
+    BindProgressDisplay(*session_, this);
+    // The whole file is not the end yet: FetchUpdate checks it, and tells a failure itself.
+    controls_->completed = [this] { EngineEnded(true, {}); };
+    controls_->failed = [this](const QString& reason) { EngineEnded(false, reason); };
     connect(firstWaitTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::FirstWaitTick);
     connect(startTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::StartTick);
     connect(waitingTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::WaitingPicturesTick);
@@ -157,14 +157,8 @@ void UpdateDownloadWindow::StartTick() {
     oldProgramPath_ = resolved.empty() ? oldPath : QString::fromStdString(resolved);
     WriteSelfDeletionBatch();
 
-    sizeLabel_->setText(QString::fromUtf8(kFetchingAddressText));
-    const std::string link = state_.infoPage.permanentLink;
-    ReadInBackground<std::string>(
-        this, [link] { return ResolveShareLink(link); },
-        [this](std::string address) {
-            host_.ProcessEvents();
-            StartDownload(address);
-        });
+    controls_->ResolveThen({state_.infoPage.permanentLink, LinkMethod::DownloadRequest}, sizeLabel_,
+                           [this](const QString& url) { StartDownload(FromQString(url)); });
 }
 
 void UpdateDownloadWindow::WriteSelfDeletionBatch() {
@@ -268,7 +262,7 @@ void UpdateDownloadWindow::Refuse(const UpdateFetchResult& result) {
 }
 
 void UpdateDownloadWindow::done(int result) {
-    session_->End();
+    controls_->Closing();
     // A download left midway is of no use to anyone: the program ends with the window.
     if (!fetched_ && !newProgramPath_.isEmpty()) DiscardUpdateDownload(newProgramPath_.toStdString());
     host_.Exit(0);

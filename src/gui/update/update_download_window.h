@@ -13,6 +13,7 @@ class QTimer;
 
 namespace lanyue {
 
+class DownloadControls;
 class DownloadSession;
 class Host;
 struct AppState;
@@ -29,8 +30,6 @@ public:
     // The created step: asks where to save the new version. False when the user cancelled; the
     // window is closed then and the program ends.
     bool Open();
-
-    [[nodiscard]] DownloadSession& Session() { return *session_; }
 
     // Timer handlers: 时钟3 (first wait), 时钟7 (the download starts), 时钟5 (waiting pictures).
     void FirstWaitTick();
@@ -52,6 +51,7 @@ private:
     AppState& state_;
     UpdateRelease release_;  // the page's checksum and signature, the trusted key
     DownloadSession* session_;
+    DownloadControls* controls_;
     QString chosenPath_;      // the path the user named
     QString versionTag_;      // the tag of today's date the new file is named with
     QString newProgramPath_;  // where the new program goes, shown in 编辑框7
