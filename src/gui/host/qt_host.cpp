@@ -18,8 +18,8 @@
 
 #include "gui/host/dialog_mapping.h"
 #include "gui/host/process_list.h"
-#include "gui/host/window_opening.h"
 #include "gui/host/slide_notice.h"
+#include "gui/host/window_opening.h"
 
 namespace lanyue {
 

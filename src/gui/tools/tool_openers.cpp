@@ -1,6 +1,6 @@
+#include "gui/host/host.h"
 #include "gui/tools/open_attachment_tool_download_window.h"
 #include "gui/tools/open_browser_edition_download_window.h"
-#include "gui/host/host.h"
 #include "gui/tools/tool_download_windows.h"
 
 namespace lanyue {
