@@ -107,8 +107,7 @@ void LauncherWindow::CompareVersions() {
     // design caption until then)
     const QString online = main_.GetState().OnlineVersion();
     const UpdateStanding standing = StandingOf(main_.LocalVersion(), online);
-    // An older version online is never offered: the program is as new as the page's.
-    if (standing == UpdateStanding::UpToDate || standing == UpdateStanding::Older) {
+    if (NothingToOffer(standing)) {
         close();
         host_.SlideNotice(UpdateText::kUpToDate, 1000, SlideClose::Fade);
         main_.ShowUpToDateLabel();
@@ -117,8 +116,7 @@ void LauncherWindow::CompareVersions() {
     }
     if (standing == UpdateStanding::Offline) {
         close();
-        host_.SlideNotice(UpdateText::kOffline, 1000, SlideClose::Fade,
-                          {UpdateText::kOfflineFrame, UpdateText::kOfflineText});
+        ShowOfflineNotice(host_);
         main_.ShowFromLauncher();
         return;
     }

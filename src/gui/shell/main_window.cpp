@@ -13,6 +13,7 @@
 
 #include "core/config/endpoints.h"
 #include "core/update/info_page.h"
+#include "core/version.h"
 #include "gui/forum/credits_panel.h"
 #include "gui/host/app_state.h"
 #include "gui/host/host.h"
@@ -95,7 +96,7 @@ void MainWindow::ShowRefreshedInfo() {
 }
 
 QString MainWindow::LocalVersion() const {
-    return versionLabel_->text();
+    return QString::fromUtf8(kProgramVersion);
 }
 
 void MainWindow::ShowUpToDateLabel() {
@@ -164,14 +165,9 @@ void MainWindow::ManualUpdateCheck() {
         },
         [this](InfoPage fresh) {
             --pendingReads_;
-            // the check's own load replaces what it reads; the notice text stays
-            InfoPage& page = state_.infoPage;
-            page.text = std::move(fresh.text);
-            page.onlineVersion = std::move(fresh.onlineVersion);
-            page.updateLines = std::move(fresh.updateLines);
-            page.permanentLink = std::move(fresh.permanentLink);
-            page.checksum = std::move(fresh.checksum);
-            page.signature = std::move(fresh.signature);
+            // the check's own load replaces all it reads, which is all but the marquee text
+            fresh.marquee = std::move(state_.infoPage.marquee);
+            state_.infoPage = std::move(fresh);
             CompareAfterManualCheck();
         });
 }
@@ -181,16 +177,14 @@ void MainWindow::CompareAfterManualCheck() {
     ShowRefreshedInfo();
     const QString online = state_.OnlineVersion();
     const UpdateStanding standing = StandingOf(LocalVersion(), online);
-    // An older version online is never offered: the program is as new as the page's.
-    if (standing == UpdateStanding::UpToDate || standing == UpdateStanding::Older) {
+    if (NothingToOffer(standing)) {
         host_.SlideNotice(UpdateText::kComeBackLater, 3000, SlideClose::Fade);
         return;
     }
     // An unread page leaves no version to offer: say that the network is missing, as the
     // start-up check does, instead of announcing an empty "new version".
     if (standing == UpdateStanding::Offline) {
-        host_.SlideNotice(UpdateText::kOffline, 1000, SlideClose::Fade,
-                          {UpdateText::kOfflineFrame, UpdateText::kOfflineText});
+        ShowOfflineNotice(host_);
         return;
     }
     host_.MessageBox(this, ManualUpdateMessage(UpdateLinesOf(page)), MessageFlags::YesNoInformation,

@@ -45,7 +45,7 @@ public:
     // (notice, version, link and its label), and the version label after a manual check.
     void ShowLoadedInfo(InfoPage page);
     void ShowRefreshedInfo();
-    [[nodiscard]] QString LocalVersion() const;  // 标签30
+    [[nodiscard]] QString LocalVersion() const;  // this program's version, shown in 标签30
     void ShowUpToDateLabel();                    // 标签5
     void ShowFromLauncher();
 
@@ -116,7 +116,6 @@ private:
     QComboBox* skinChooser_ = nullptr;           // 组合框1
     PressLabel* signatureLabel_ = nullptr;       // 标签1
     PressLabel* linkLabel_ = nullptr;            // 标签2
-    QLabel* versionLabel_ = nullptr;             // 标签30
     PressLabel* upToDateLabel_ = nullptr;        // 标签5
     QLabel* noticeLabel_ = nullptr;              // 标签13
     QLabel* linkCopiedLabel_ = nullptr;          // 标签16

@@ -113,7 +113,6 @@ void MainWindow::BuildTopRows() {
     };
     const FormControls form = BuildForm(this, controls);
     signatureLabel_ = form.Get<PressLabel>("标签1");
-    versionLabel_ = form.Get<QLabel>("标签30");
     upToDateLabel_ = form.Get<PressLabel>("标签5");
     updateButton_ = form.Get<QPushButton>("按钮5");
     skinChooser_ = form.Get<QComboBox>("组合框1");

@@ -80,6 +80,8 @@ UpdateDownloadWindow::UpdateDownloadWindow(Host& host, AppState& state, QWidget*
     // The whole file is not the end yet: FetchUpdate checks it, and tells a failure itself.
     controls_->completed = [this] { EngineEnded(true, {}); };
     controls_->failed = [this](const QString& reason) { EngineEnded(false, reason); };
+    connect(session_, &DownloadSession::percentageChanged, this,
+            [this](const QString& text) { percentageShown_ = percentageShown_ || !text.isEmpty(); });
     connect(firstWaitTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::FirstWaitTick);
     connect(startTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::StartTick);
     connect(waitingTimer_, &QTimer::timeout, this, &UpdateDownloadWindow::WaitingPicturesTick);
@@ -210,7 +212,7 @@ void UpdateDownloadWindow::EngineEnded(bool complete, const QString& reason) {
 }
 
 void UpdateDownloadWindow::WaitingPicturesTick() {
-    if (percentage_->text().isEmpty()) return;
+    if (!percentageShown_) return;
     for (QWidget* part : waitingParts_) part->hide();
     waitingTimer_->stop();
 }

@@ -59,6 +59,7 @@ private:
     QString batchPath_;       // empty when no batch file was written
     std::function<void(const DownloadOutcome&)> downloadEnded_;  // the fetch waiting for the engine
     bool fetched_ = false;
+    bool percentageShown_ = false;  // the session has shown a percentage on the bar
 
     QLabel* sizeLabel_ = nullptr;    // 标签1
     QLabel* percentage_ = nullptr;   // 透明标签1

@@ -1,6 +1,7 @@
 #include "gui/update/update_messages.h"
 
 #include "core/update/info_page.h"
+#include "gui/host/host.h"
 #include "gui/host/text_convert.h"
 
 namespace lanyue {
@@ -23,6 +24,11 @@ UpdateLineTexts UpdateLinesOf(const InfoPage& page) {
 
 UpdateStanding StandingOf(const QString& local, const QString& online) {
     return CompareWithOnline(local.toStdString(), online.toStdString());
+}
+
+void ShowOfflineNotice(Host& host) {
+    host.SlideNotice(UpdateText::kOffline, 1000, SlideClose::Fade,
+                     {UpdateText::kOfflineFrame, UpdateText::kOfflineText});
 }
 
 QString StartupUpdateMessage(const QString& onlineVersion, const UpdateLineTexts& lines,

@@ -7,6 +7,7 @@
 
 namespace lanyue {
 
+class Host;
 struct InfoPage;
 
 using UpdateLineTexts = std::array<QString, 10>;
@@ -14,6 +15,13 @@ using UpdateLineTexts = std::array<QString, 10>;
 
 // The installed version against the online one (CompareWithOnline on their texts).
 [[nodiscard]] UpdateStanding StandingOf(const QString& local, const QString& online);
+// Nothing is offered when the same version, or an older one, is online: an old signed release
+// replayed on the page never rolls the program back.
+[[nodiscard]] inline bool NothingToOffer(UpdateStanding standing) {
+    return standing == UpdateStanding::UpToDate || standing == UpdateStanding::Older;
+}
+// "电脑好像未连接到互联网吧？" in its red frame, where a check found no version on the page.
+void ShowOfflineNotice(Host& host);
 
 // The release-note box of the start-up check: version, ten lines and the permanent link.
 [[nodiscard]] QString StartupUpdateMessage(const QString& onlineVersion, const UpdateLineTexts& lines,
