@@ -203,7 +203,7 @@ TEST_F(StalledServerTest, TheLauncherBarWaitsForTheUpdatePage) {
     EXPECT_FALSE(Window().isVisible());
 
     silent.Close();
-    ASSERT_TRUE(WaitFor([&] { return launcher.InfoLoaded(); }));
+    ASSERT_TRUE(WaitFor([&] { return UpdatePageIn(); }));
     for (int i = 0; i < 100; ++i) launcher.StartupUpdateCheck();
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(host.notices[0].text, "电脑好像未连接到互联网吧？");

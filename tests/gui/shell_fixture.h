@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "gui/host/app_state.h"
 #include "gui/shell/launcher_window.h"
 #include "gui/shell/main_window.h"
+#include "gui/update/update_messages.h"
 #include "scripted_host.h"
 #include "support/test_server.h"
 #include "wait_for.h"
@@ -120,11 +123,18 @@ protected:
     void StartAndLoad() {
         Window().Start();
         QDeadlineTimer deadline(30000);
-        while (!Window().Launcher()->InfoLoaded() && !deadline.hasExpired()) {
+        while (!UpdatePageIn() && !deadline.hasExpired()) {
             QCoreApplication::sendPostedEvents();
             QThread::msleep(2);
         }
-        ASSERT_TRUE(Window().Launcher()->InfoLoaded());
+        ASSERT_TRUE(UpdatePageIn());
+    }
+    // The launcher's read of the update page has come back, as the user sees it: the online
+    // version's label (标签28) has left its design caption, or the box says there is no network.
+    bool UpdatePageIn() {
+        const bool noNetwork = std::any_of(host.messages.begin(), host.messages.end(),
+                                           [](const auto& m) { return m.text == UpdateText::kNoNetwork; });
+        return noNetwork || Window().findChild<QLabel*>("标签28")->text() != "网络版本显示器";
     }
     // Waits for the page reads the main window has started.
     void WaitForReads() {

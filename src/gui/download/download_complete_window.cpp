@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kCheckingText = "正在校验MD5…";
 
 DownloadCompleteWindow::FlashOpener& TheFlashOpener() {
-    static DownloadCompleteWindow::FlashOpener& opener = *new DownloadCompleteWindow::FlashOpener;
+    // Set and used on the UI thread only; the main window clears it when it goes.
+    static DownloadCompleteWindow::FlashOpener opener;
     return opener;
 }
 }  // namespace

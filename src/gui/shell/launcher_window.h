@@ -21,8 +21,6 @@ public:
     void Start();
     // Tick of 时钟1.
     void StartupUpdateCheck();
-    // The update page has been read (or found unreachable).
-    [[nodiscard]] bool InfoLoaded() const { return loaded_; }
 
 private:
     [[nodiscard]] bool OnlyInstance();
