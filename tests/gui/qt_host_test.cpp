@@ -274,15 +274,25 @@ TEST(QtHost, MessageBoxesTakeTheDefaultCaptionAndCentreOnTheirWindow) {
     window.show();
     QString title;
     QPoint centre;
+    int width = 0;
+    int titleRoom = 0;
+    bool textWhole = false;
     QTimer::singleShot(50, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             title = box->windowTitle();
             centre = box->frameGeometry().center();
+            width = box->width();
+            titleRoom = box->fontMetrics().horizontalAdvance(title) + 160;
+            auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+            textWhole = text != nullptr && text->width() >= text->sizeHint().width();
             box->accept();
         }
     });
     host.MessageBox(&window, "请选择保存位置!", MessageFlags::Ok, QString());
     EXPECT_EQ(title, "信息：");
+    // A title bar with an icon and three buttons still shows the whole title; the text is whole.
+    EXPECT_GE(width, titleRoom);
+    EXPECT_TRUE(textWhole);
     const QPoint expected = window.frameGeometry().center();
     EXPECT_LE((centre - expected).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }

@@ -25,15 +25,17 @@ QList<QWidget*> WindowsThatStepAside() {
 void StepAside() {
     for (QWidget* window : WindowsThatStepAside()) {
         if (!window->isVisible()) continue;
-        window->setProperty(kPlace, window->saveGeometry());
+        window->setProperty(kPlace, window->pos());
         window->hide();
     }
 }
 
 void StepBack() {
     for (QWidget* window : WindowsThatStepAside()) {
-        const QByteArray place = window->property(kPlace).toByteArray();
-        if (!place.isEmpty()) window->restoreGeometry(place);
+        // Back where it stood: a window manager re-places a window shown again unless it is
+        // told where (and restoring a saved geometry shifts it by the frame on some).
+        const QVariant place = window->property(kPlace);
+        if (place.isValid()) window->move(place.toPoint());
         window->show();
     }
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,6 +56,18 @@ void CentreOn(QWidget* dialog, QWidget* parent, bool fitFirst = true) {
     dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
+// Widens `box` so that a window manager's title bar, with its icon and buttons, has room for the
+// whole title ("请选择保存位置!" would otherwise get a title bar cut to "信…"). A message box sizes
+// itself from its layout, so the room is an empty row of that layout.
+void MakeRoomForTitle(QMessageBox& box) {
+    constexpr int kTitleBarExtras = 160;  // icon, three buttons and margins of a common title bar
+    const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 }  // namespace
 
 QtHost::QtHost() = default;
@@ -81,6 +94,7 @@ Answer QtHost::MessageBox(QWidget* parent, const QString& text, MessageFlags fla
     for (const auto& [button, caption] : kCaptions) {
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
     }
+    MakeRoomForTitle(box);
     CentreOn(&box, parent);
     // The box settles its size as it shows: centred again on that size, moved only.
     QTimer::singleShot(0, &box, [&box, parent] { CentreOn(&box, parent, false); });

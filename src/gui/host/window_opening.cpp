@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace lanyue {
 namespace {
@@ -31,6 +34,26 @@ private:
     QEventLoop& loop_;
 };
 
+// A window that has not placed itself opens centred over `over`'s window when that is in view,
+// else in the middle of the screen, and never past the screen's edges. Left to it, a window
+// manager puts a window where it finds room (a corner, often), far from what it belongs to.
+void Place(QWidget* window, QWidget* over) {
+    if (window->testAttribute(Qt::WA_Moved)) return;
+    QWidget* anchor = over != nullptr ? over->window() : nullptr;
+    if (anchor != nullptr && !anchor->isVisible()) anchor = nullptr;
+    const QScreen* screen = anchor != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    const QRect room = screen->availableGeometry();
+    QRect placed(QPoint(0, 0), window->frameGeometry().size().expandedTo(window->size()));
+    placed.moveCenter(anchor != nullptr ? anchor->frameGeometry().center() : room.center());
+    placed.moveLeft(
+        std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
+    placed.moveTop(
+        std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
+    window->move(placed.topLeft());
+}
+
 }  // namespace
 
 void SetTransientParent(QWidget* window, QWidget* over) {
@@ -46,6 +69,7 @@ void OpenWindow(QWidget* window, const WindowOpening& how) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(how.modality);
     SetTransientParent(window, how.over);
+    Place(window, how.over);
     QPointer<QWidget> guard(window);
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         // accept() and reject() hide a dialog without a close event: its end is its close.

@@ -23,7 +23,8 @@ struct WindowOpening {
 // Keeps `window` above `over`'s window (see WindowOpening::over); nothing for a null `over`.
 void SetTransientParent(QWidget* window, QWidget* over);
 
-// Opens `window` as `how` says. Closing deletes it unless its close handler keeps it (a download
+// Opens `window` as `how` says, centred over `how.over` (or on the screen) unless it has placed
+// itself. Closing deletes it unless its close handler keeps it (a download
 // left running). Not QDialog::exec: a window that hides itself (to the tray, or while a child
 // runs) stays modal, so only a close, a dialog's end or the window's end ends the wait.
 void OpenWindow(QWidget* window, const WindowOpening& how);
