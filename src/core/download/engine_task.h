@@ -93,7 +93,6 @@ private:
     int allowedConnections_ = 1;
     bool pieceRequests_ = true;  // ranges are fetched piece by piece on kept-alive connections
     int restarts_ = 0;
-    bool streamEnded_ = false;
     int64_t streamLength_ = 0;
     int64_t uncheckedBytes_ = 0;  // written since the last checkpoint
     EngineClock::time_point lastCheckpoint_{};
