@@ -20,21 +20,20 @@ constexpr size_t kLongestName = 160;
 
 // Fields never hold "_" (a codename may: mione_plus), so each pattern pins the fragment to its own
 // field; the only capture is the fragment.
-// Never destroyed: a download's check on a worker may still use them while statics go at exit.
 const std::regex& RecoveryName() {
-    static const std::regex& pattern = *new std::regex(
+    static const std::regex pattern(
         R"((?:miui_|(?!miui_))[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-fA-F]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
     return pattern;
 }
 
 const std::regex& FastbootName() {
-    static const std::regex& pattern = *new std::regex(
+    static const std::regex pattern(
         R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+(?:_[A-Za-z0-9.]+)*_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-fA-F]{10})\.(?:tgz|exe))");
     return pattern;
 }
 
 const std::regex& CopySuffix() {
-    static const std::regex& pattern = *new std::regex(R"((.+?) ?\([0-9]{1,4}\)(\.[A-Za-z0-9]{1,8}))");
+    static const std::regex pattern(R"((.+?) ?\([0-9]{1,4}\)(\.[A-Za-z0-9]{1,8}))");
     return pattern;
 }
 
