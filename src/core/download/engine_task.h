@@ -22,7 +22,8 @@ namespace lanyue {
 // other threads; everything else runs on the engine thread.
 class EngineTask {
 public:
-    EngineTask(CURLM* multi, DownloadTask options, std::optional<ControlData> resume);
+    // Runs on `multi` and flushes through `flusher`, both the engine thread's.
+    EngineTask(CURLM* multi, DiskFlusher& flusher, DownloadTask options, std::optional<ControlData> resume);
     ~EngineTask();
     EngineTask(const EngineTask&) = delete;
     EngineTask& operator=(const EngineTask&) = delete;
