@@ -11,8 +11,11 @@ struct Command {
     std::function<int()> run;
 };
 
-// Exit code for bad input (unknown model, bad endpoints file, bad arguments).
+// Exit codes: a download or check that failed; bad input (unknown model, bad endpoints file, bad
+// arguments); stopped by Ctrl-C, SIGTERM or a closed terminal.
+inline constexpr int kFailed = 1;
 inline constexpr int kBadInput = 2;
+inline constexpr int kInterrupted = 130;
 
 Command AddRomsCommand(CLI::App& app);
 Command AddInfoCommand(CLI::App& app);

@@ -25,7 +25,6 @@ constexpr int kNoPhone = 2;
 constexpr int kDigestMismatch = 4;
 constexpr int kRefused = 5;
 constexpr int kStepFailed = 6;
-constexpr int kInterrupted = 130;
 
 int ExitCodeOf(FlashOutcome outcome) {
     switch (outcome) {

@@ -3,11 +3,12 @@
 #include <atomic>
 #include <iostream>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/engine_watch.h"
 #include "cli/wake_pipe.h"
 #include "core/download/download_engine.h"
 #include "core/download/package_digest.h"
@@ -18,9 +19,7 @@
 namespace lanyue::cli {
 namespace {
 
-constexpr int kFailed = 1;
 constexpr int kDigestMismatch = 4;
-constexpr int kInterrupted = 130;
 
 struct GetOptions {
     std::string url;
@@ -29,8 +28,7 @@ struct GetOptions {
     int checkpointMs = DownloadTask{}.checkpointMs;
 };
 
-// What the engine's Ended callback and the digest worker post to the main loop.
-constexpr char kWakeEnded = 'e';
+// What the digest worker posts to the main loop.
 constexpr char kWakeVerified = 'v';
 
 // The address's last path component, %-escapes undone; "download" when there is none.
@@ -41,12 +39,6 @@ std::string DefaultFileName(const std::string& url) {
         return "download";
     return name;
 }
-
-struct Outcome {
-    std::mutex mutex;
-    bool ended = false;
-    EngineEvent event;
-};
 
 std::string ProgressLine(int64_t size, int64_t done, int64_t speed, int64_t totalSpeed) {
     const ProgressTexts t = ComputeProgressTexts(
@@ -127,8 +119,7 @@ int RunGet(const GetOptions& options) {
     }
 
     const std::string output = options.output.empty() ? DefaultFileName(options.url) : options.output;
-    auto size = std::make_shared<std::atomic<int64_t>>(0);
-    auto outcome = std::make_shared<Outcome>();
+    const EngineWatch watch(wake);
 
     DownloadTask task;
     task.url = options.url;
@@ -138,16 +129,7 @@ int RunGet(const GetOptions& options) {
     // (With 64 KiB reads the piece sizer was seen to miss a throttle's first-second allowance.)
     task.readChunkBytes = 256 * 1024;
     task.checkpointMs = options.checkpointMs;
-    task.callback = [size, outcome, &wake](const EngineEvent& e) {
-        if (e.kind == CallbackKind::SizeKnown) {
-            size->store(e.value);
-        } else if (e.kind == CallbackKind::Ended) {
-            std::lock_guard lock(outcome->mutex);
-            outcome->ended = true;
-            outcome->event = e;
-            wake.Post(kWakeEnded);
-        }
-    };
+    task.callback = watch.Callback();
 
     DownloadEngine engine;
     // A run that was stopped, or killed, left the partial file and the control file of its last
@@ -158,36 +140,27 @@ int RunGet(const GetOptions& options) {
         engine.AddTask(task);
 
     LinePrinter printer;
-    while (true) {
-        if (const char reason = wake.Wait(1000)) {
-            if (reason == kWakeInterrupt) {
-                ResumeState state;
-                engine.GetTaskData(state);
-                engine.StopTask(state);
-                printer.Done();
-                std::cerr << "lanyue-cli: stopped; run the same command again to resume\n";
-                return kInterrupted;
-            }
-            break;
-        }
+    const std::optional<EngineEvent> ended = watch.WaitForEnd(1000, [&] {
         printer.Show(
-            ProgressLine(size->load(), engine.DoneLength(), engine.Speed(), DownloadEngine::TotalSpeed()));
-    }
-
-    EngineEvent ended;
-    {
-        std::lock_guard lock(outcome->mutex);
-        ended = outcome->event;
-    }
-    if (!ended.complete) {
+            ProgressLine(watch.Size(), engine.DoneLength(), engine.Speed(), DownloadEngine::TotalSpeed()));
+    });
+    if (!ended) {
+        ResumeState state;
+        engine.GetTaskData(state);
+        engine.StopTask(state);
         printer.Done();
-        if (ended.fileBusy)
+        std::cerr << "lanyue-cli: stopped; run the same command again to resume\n";
+        return kInterrupted;
+    }
+    if (!ended->complete) {
+        printer.Done();
+        if (ended->fileBusy)
             std::cerr << "lanyue-cli: " << kFileBusyText << "：" << output << "\n";
         else
-            std::cerr << "lanyue-cli: " << ended.error << "\n";
+            std::cerr << "lanyue-cli: " << ended->error << "\n";
         return kFailed;
     }
-    printer.Show(ProgressLine(size->load(), ended.value, engine.Speed(), DownloadEngine::TotalSpeed()));
+    printer.Show(ProgressLine(watch.Size(), ended->value, engine.Speed(), DownloadEngine::TotalSpeed()));
     printer.Done();
     // The package's own name counts, whatever name it was saved under.
     const auto fragment = PackageMd5Fragment(options.url);

@@ -2,11 +2,11 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/engine_watch.h"
 #include "cli/terminal_text.h"
 #include "cli/wake_pipe.h"
 #include "core/config/endpoints.h"
@@ -23,10 +23,6 @@ namespace lanyue::cli {
 namespace {
 
 constexpr int kNewVersion = 10;
-constexpr int kFailed = 1;
-constexpr int kInterrupted = 130;
-// Posted by the engine's callback when the download ends.
-constexpr char kWakeEnded = 'e';
 constexpr const char* kPageUnreadText = "无法读取更新网页";
 
 struct UpdateOptions {
@@ -71,11 +67,7 @@ int Download(const UpdateFetchRequest& request) {
     WakePipe wake;
     if (!wake.Open()) return Fail(kFailed, "无法创建管道");
 
-    struct Ended {
-        std::mutex mutex;
-        DownloadOutcome outcome;
-    };
-    auto ended = std::make_shared<Ended>();
+    const EngineWatch watch(wake);
     DownloadEngine engine;
     std::function<void(const DownloadOutcome&)> finish;
     const auto start = [&](const std::string& url, const std::string& path, int64_t maxBytes,
@@ -85,36 +77,20 @@ int Download(const UpdateFetchRequest& request) {
         task.url = url;
         task.savePath = path;
         task.maxBytes = maxBytes;
-        task.callback = [ended, &wake](const EngineEvent& e) {
-            std::lock_guard lock(ended->mutex);
-            if (e.kind == CallbackKind::SizeKnown) {
-                ended->outcome.announcedSize = e.value;
-                return;
-            }
-            ended->outcome.complete = e.complete;
-            ended->outcome.error = e.error;
-            ended->outcome.tooLarge = e.tooLarge;
-            wake.Post(kWakeEnded);
-        };
+        task.callback = watch.Callback();
         engine.AddTask(task);
     };
     std::optional<UpdateFetchResult> result;
     FetchUpdate(request, start, [&result](const UpdateFetchResult& r) { result = r; });
 
     while (!result) {
-        const char reason = wake.Wait(-1);
-        if (reason == 0) continue;
-        if (reason == kWakeInterrupt) {
+        const std::optional<EngineEvent> ended = watch.WaitForEnd();
+        if (!ended) {
             engine.Release();
             DiscardUpdateDownload(request.target);
             return Fail(kInterrupted, "已停止，没有保存任何文件");
         }
-        DownloadOutcome outcome;
-        {
-            std::lock_guard lock(ended->mutex);
-            outcome = ended->outcome;
-        }
-        finish(outcome);
+        finish({ended->complete, watch.Size(), ended->error, ended->tooLarge});
     }
     if (result->verdict != UpdateFileVerdict::Verified)
         return Fail(kFailed, UpdateFileVerdictText(result->verdict) + "：" + result->detail);

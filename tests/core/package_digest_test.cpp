@@ -121,6 +121,28 @@ TEST(PackageMd5Fragment, OnlyTheMakersDigestField) {
               std::nullopt);
 }
 
+// One read of a file serves both digests the program takes of files: each kind gives what the
+// same bytes give in memory.
+TEST(DigestFile, GivesEitherKindOfTheWholeFile) {
+    test::TempDir dir;
+    const std::string sizes[] = {"", "abc", std::string(3 * (1 << 20) + 5, 'q')};
+    for (const StreamDigest::Kind kind : {StreamDigest::Kind::Md5, StreamDigest::Kind::Sha256}) {
+        for (const std::string& bytes : sizes) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ": " + std::to_string(bytes.size()) +
+                         " bytes");
+            const std::string path = dir.File("file");
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            StreamDigest inMemory(kind);
+            inMemory.Update(bytes);
+            const FileDigest read = DigestFile(path, kind);
+            EXPECT_EQ(read.end, FileDigest::End::Done);
+            EXPECT_EQ(read.hex, inMemory.FinishHex());
+        }
+    }
+    EXPECT_EQ(DigestFile(dir.File("missing"), StreamDigest::Kind::Sha256).end, FileDigest::End::Unreadable);
+    EXPECT_EQ(DigestFile(dir.Path().string(), StreamDigest::Kind::Sha256).end, FileDigest::End::Unreadable);
+}
+
 class VerifyPackageDigestTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& bytes) {

@@ -207,5 +207,46 @@ TEST(RemoteSize, SizeRequestsAndDownloadsNameTheProgramWithItsVersion) {
     EXPECT_EQ(agents, std::set<std::string>{"Lanyue/" + std::string(kProgramVersion)});
 }
 
+// A size request and a download follow the same redirects: up to ten, and never to a scheme the
+// engine does not fetch.
+TEST(RemoteSize, SizeRequestsAndDownloadsFollowTheSameRedirects) {
+    test::TestServer server;
+    // /hops/N redirects N times before the file.
+    server.http.Get(R"(/hops/(\d+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        const int left = std::stoi(req.matches[1]);
+        if (left == 0) {
+            const_cast<httplib::Request&>(req).ranges.clear();  // the whole file in one answer
+            res.set_content(std::string(5000, 'p'), "application/zip");
+        } else {
+            res.set_redirect(server.Url("/hops/" + std::to_string(left - 1)));
+        }
+    });
+    server.http.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/hostname");
+    });
+    server.Start();
+    const struct {
+        const char* path;
+        bool fetched;
+    } cases[] = {
+        {"/hops/1", true},
+        {"/hops/10", true},
+        {"/hops/11", false},
+        {"/to-file", false},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RemoteFileSize(server.Url(c.path)),
+                  c.fetched ? std::optional<int64_t>(5000) : std::nullopt);
+        test::EventLog log;
+        DownloadEngine engine;
+        engine.AddTask(test::MakeTask(server.Url(c.path), dir.File(std::to_string(&c - cases)), 2, log));
+        const auto ended = log.WaitEnded();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->complete, c.fetched) << ended->error;
+    }
+}
+
 }  // namespace
 }  // namespace lanyue

@@ -53,6 +53,22 @@ TEST(UrlParts, PortAndPath) {
     }
 }
 
+TEST(UrlParts, WithoutTrailingSlashes) {
+    const struct {
+        const char* address;
+        const char* base;
+    } cases[] = {
+        {"http://example.com", "http://example.com"},
+        {"http://example.com/", "http://example.com"},
+        {"http://example.com///", "http://example.com"},
+        {"http://example.com/a/b/", "http://example.com/a/b"},
+        {"http://example.com/a//b", "http://example.com/a//b"},  // only the end is cut
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutTrailingSlashes(c.address), c.base) << c.address;
+}
+
 TEST(UrlParts, TextAfterColon) {
     EXPECT_EQ(TextAfterColon("Location:  http://x.com/y \t"), "http://x.com/y");
     EXPECT_EQ(TextAfterColon("Set-Cookie: a=b:c"), "a=b:c");

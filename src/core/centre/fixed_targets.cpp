@@ -1,6 +1,7 @@
 #include "core/centre/fixed_targets.h"
 
 #include "core/centre/software_entries.h"
+#include "core/net/url_parts.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
 
@@ -8,9 +9,7 @@ namespace lanyue {
 namespace {
 
 std::string ToolsServerFile(const Endpoints& endpoints, const char* path) {
-    std::string host = endpoints.toolsServer;
-    while (!host.empty() && host.back() == '/') host.pop_back();
-    return host + path;
+    return WithoutTrailingSlashes(endpoints.toolsServer) + path;
 }
 
 FixedTarget SaveDialog(std::string address, LinkMethod method, const char* name, const char* extension) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/centre/software_page.h"
+#include "core/net/url_parts.h"
 #include "core/text/gbk.h"
 
 namespace lanyue {
@@ -90,11 +91,6 @@ constexpr std::array<std::string Endpoints::*, 13> kSoftwareShares = {
     &Endpoints::softwareShare13,
 };
 
-std::string WithoutTrailingSlash(std::string address) {
-    while (!address.empty() && address.back() == '/') address.pop_back();
-    return address;
-}
-
 }  // namespace
 
 std::span<const SoftwareGroup> SoftwareGroups() {
@@ -102,7 +98,7 @@ std::span<const SoftwareGroup> SoftwareGroups() {
 }
 
 std::string SharePageAddress(const Endpoints& endpoints, const std::string& shareId, const std::string& uk) {
-    return WithoutTrailingSlash(endpoints.shareService) + "/share/link?shareid=" + shareId + "&uk=" + uk;
+    return WithoutTrailingSlashes(endpoints.shareService) + "/share/link?shareid=" + shareId + "&uk=" + uk;
 }
 
 SoftwareTarget TargetOf(const SoftwareEntry& entry, const std::string& pageText, const Endpoints& endpoints) {
@@ -129,17 +125,17 @@ std::string WebAddressOf(const SoftwareEntry& entry, const Endpoints& endpoints)
         case WebTarget::None:
             return {};
         case WebTarget::PortalInstaller:
-            return WithoutTrailingSlash(endpoints.portal) + "/?file=" + entry.installer + "&a=" + affiliate;
+            return WithoutTrailingSlashes(endpoints.portal) + "/?file=" + entry.installer + "&a=" + affiliate;
         case WebTarget::SmsSite:
-            return WithoutTrailingSlash(endpoints.smsSite) + "/?" + affiliate;
+            return WithoutTrailingSlashes(endpoints.smsSite) + "/?" + affiliate;
         case WebTarget::ShoppingSite:
-            return WithoutTrailingSlash(endpoints.shoppingSite) + "/?" + affiliate;
+            return WithoutTrailingSlashes(endpoints.shoppingSite) + "/?" + affiliate;
         case WebTarget::InventorySite:
-            return WithoutTrailingSlash(endpoints.inventorySite) + "/?" + affiliate;
+            return WithoutTrailingSlashes(endpoints.inventorySite) + "/?" + affiliate;
         case WebTarget::RepairSite:
-            return WithoutTrailingSlash(endpoints.repairSite) + "/";
+            return WithoutTrailingSlashes(endpoints.repairSite) + "/";
         case WebTarget::VendorFramework:
-            return WithoutTrailingSlash(endpoints.vendorSite) + "/zh-cn/download/details.aspx?id=1639";
+            return WithoutTrailingSlashes(endpoints.vendorSite) + "/zh-cn/download/details.aspx?id=1639";
     }
     return {};
 }

@@ -14,8 +14,7 @@ const char* const kValueEnd = "--";
 
 // GB18030 forms of every key, converted once.
 const std::map<std::string, std::string, std::less<>>& GbKeys() {
-    // Never destroyed: a page read on a worker may still use it while statics go at exit.
-    static const auto& keys = *new std::map<std::string, std::string, std::less<>>([] {
+    static const std::map<std::string, std::string, std::less<>> keys([] {
         std::map<std::string, std::string, std::less<>> map;
         for (const std::string& key : SoftwarePageKeys()) map.emplace(key, Gbk(key));
         return map;

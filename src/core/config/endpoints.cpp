@@ -74,8 +74,7 @@ constexpr Key kKeys[] = {
 };
 
 std::mutex gMutex;
-// Never destroyed: a page read on a worker may still look up its address while statics go at exit.
-Endpoints& gActive = *new Endpoints();
+Endpoints gActive;
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include "core/download/download_address.h"
 #include "core/download/download_engine.h"
 #include "core/download/engine_task.h"
-#include "core/version.h"
 
 namespace lanyue {
 namespace {
@@ -32,15 +31,10 @@ Connection::Connection(EngineTask& owner, const DownloadTask& options)
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, kDownloadProtocols);
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, kDownloadProtocols);
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    ApplyDownloadDefaults(easy_);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
     // Throttles are per connection: HTTP/2 would fold every range into one of them.
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kProgramUserAgent);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, BufferBytes(options));
     if (options.timeouts[0] > 0)
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long{options.timeouts[0]});

@@ -6,79 +6,65 @@
 
 #include <cerrno>
 #include <csignal>
-#include <thread>
 
 namespace lanyue {
 
-DiskFlusher& DiskFlusher::Instance() {
-    // Never deleted: its thread may still be waiting on the disk while the program ends.
-    static DiskFlusher* instance = new DiskFlusher();
-    return *instance;
+DiskFlusher::JobQueue::JobQueue() : thread_([this] { Loop(); }) {}
+
+DiskFlusher::JobQueue::~JobQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
 }
 
-namespace {
+void DiskFlusher::JobQueue::Push(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
 
-void BlockAllSignals() {
+void DiskFlusher::JobQueue::Loop() {
+    // Signals belong to the program's own threads.
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
-}
-
-}  // namespace
-
-DiskFlusher::DiskFlusher() {
-    std::thread([this] { Loop(); }).detach();
-    std::thread([this] { WritebackLoop(); }).detach();
-}
-
-void DiskFlusher::StartWriteback(int fd, std::shared_ptr<std::atomic<bool>> pending) {
-    {
-        std::lock_guard lock(mutex_);
-        writebacks_.push_back({fd, std::move(pending), {}});
-    }
-    writebackCv_.notify_one();
-}
-
-void DiskFlusher::WritebackLoop() {
-    BlockAllSignals();
     while (true) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            writebackCv_.wait(lock, [this] { return !writebacks_.empty(); });
-            job = std::move(writebacks_.front());
-            writebacks_.pop_front();
+            wake_.wait(lock, [this] { return !jobs_.empty() || ending_; });
+            if (jobs_.empty()) return;  // ending, and every job has run
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
+        Run(job);
+    }
+}
+
+void DiskFlusher::Run(Job& job) {
+    if (!job.wholeFile) {
         ::sync_file_range(job.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         ::close(job.fd);
-        job.pending->store(false);
+    } else {
+        const bool onDisk = ::fdatasync(job.fd) == 0 || errno == EINVAL || errno == EROFS;
+        ::close(job.fd);
+        if (onDisk && job.afterFlush) job.afterFlush();
     }
+    job.pending->store(false);
+}
+
+void DiskFlusher::StartWriteback(int fd, std::shared_ptr<std::atomic<bool>> pending) {
+    writebacks_.Push({fd, false, std::move(pending), {}});
 }
 
 void DiskFlusher::Flush(int fd, std::shared_ptr<std::atomic<bool>> pending,
                         std::function<void()> afterFlush) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({fd, std::move(pending), std::move(afterFlush)});
-    }
-    cv_.notify_one();
-}
-
-void DiskFlusher::Loop() {
-    BlockAllSignals();
-    while (true) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            cv_.wait(lock, [this] { return !jobs_.empty(); });
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        const bool onDisk = ::fdatasync(job.fd) == 0 || errno == EINVAL || errno == EROFS;
-        ::close(job.fd);
-        if (onDisk && job.afterFlush) job.afterFlush();
-        job.pending->store(false);
-    }
+    flushes_.Push({fd, true, std::move(pending), std::move(afterFlush)});
 }
 
 }  // namespace lanyue

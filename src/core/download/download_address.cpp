@@ -4,7 +4,18 @@
 
 #include <memory>
 
+#include "core/version.h"
+
 namespace lanyue {
+
+void ApplyDownloadDefaults(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kDownloadProtocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kDownloadProtocols);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kProgramUserAgent);
+}
 
 std::string DownloadScheme(const std::string& url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);

@@ -11,7 +11,7 @@ namespace {
 
 std::shared_ptr<EngineTask> StartOnEngine(const DownloadTask& task, std::optional<ControlData> resume) {
     auto& engine = EngineThread::Instance();
-    auto started = std::make_shared<EngineTask>(engine.Multi(), task, std::move(resume));
+    auto started = std::make_shared<EngineTask>(engine.Multi(), engine.Flusher(), task, std::move(resume));
     engine.Post([started, &engine] {
         engine.Adopt(started);
         started->Start();

@@ -49,7 +49,8 @@ struct ResumeState {
 
 class EngineTask;  // engine-thread side of one task
 
-// A handle for at most one task on the process-wide engine thread.
+// A handle for at most one task on the process-wide engine thread. The engine thread is a static,
+// so a handle must be destroyed before the program's statics are.
 class DownloadEngine {
 public:
     DownloadEngine();

@@ -21,9 +21,10 @@ struct CheckpointGate {
     bool closed = false;
 };
 
-DownloadFile::DownloadFile(std::string savePath)
+DownloadFile::DownloadFile(std::string savePath, DiskFlusher& flusher)
     : savePath_(std::move(savePath)),
       controlPath_(ControlFilePath(savePath_)),
+      file_(flusher),
       gate_(std::make_shared<CheckpointGate>()) {}
 
 bool DownloadFile::Open(bool fresh, std::string& error) {

@@ -19,7 +19,8 @@ struct CheckpointGate;
 // is refused at once and touches nothing of the first's.
 class DownloadFile {
 public:
-    explicit DownloadFile(std::string savePath);
+    // Background flushes go to `flusher`, which outlives the object.
+    DownloadFile(std::string savePath, DiskFlusher& flusher);
 
     // Opens the partial file of a stopped download; false when it is not there with that length.
     bool OpenForResume(int64_t length);

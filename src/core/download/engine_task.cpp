@@ -41,8 +41,12 @@ bool Hopeless(CURLcode code) {
 
 }  // namespace
 
-EngineTask::EngineTask(CURLM* multi, DownloadTask options, std::optional<ControlData> resume)
-    : multi_(multi), options_(std::move(options)), resume_(std::move(resume)), file_(options_.savePath) {
+EngineTask::EngineTask(CURLM* multi, DiskFlusher& flusher, DownloadTask options,
+                       std::optional<ControlData> resume)
+    : multi_(multi),
+      options_(std::move(options)),
+      resume_(std::move(resume)),
+      file_(options_.savePath, flusher) {
     allowedConnections_ = std::clamp(options_.connections, 1, kMaxConnections);
 }
 

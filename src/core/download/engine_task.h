@@ -22,7 +22,8 @@ namespace lanyue {
 // other threads; everything else runs on the engine thread.
 class EngineTask {
 public:
-    EngineTask(CURLM* multi, DownloadTask options, std::optional<ControlData> resume);
+    // Runs on `multi` and flushes through `flusher`, both the engine thread's.
+    EngineTask(CURLM* multi, DiskFlusher& flusher, DownloadTask options, std::optional<ControlData> resume);
     ~EngineTask();
     EngineTask(const EngineTask&) = delete;
     EngineTask& operator=(const EngineTask&) = delete;
@@ -93,7 +94,6 @@ private:
     int allowedConnections_ = 1;
     bool pieceRequests_ = true;  // ranges are fetched piece by piece on kept-alive connections
     int restarts_ = 0;
-    bool streamEnded_ = false;
     int64_t streamLength_ = 0;
     int64_t uncheckedBytes_ = 0;  // written since the last checkpoint
     EngineClock::time_point lastCheckpoint_{};

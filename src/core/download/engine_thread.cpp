@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
-#include <cstdlib>
 
 #include "core/download/engine_task.h"
 #include "core/net/curl_setup.h"
@@ -17,11 +16,6 @@ namespace {
 constexpr long kIdlePollMs = 1000;
 
 std::atomic<int64_t> gTransferred{0};
-std::atomic<EngineThread*> gEngine{nullptr};
-
-void ShutdownAtExit() {
-    if (auto* engine = gEngine.load()) engine->Shutdown();
-}
 
 // Signals belong to the program's own threads; a broken pipe must not end the process either.
 void BlockSignals() {
@@ -47,17 +41,11 @@ int64_t TakeTransferred() {
 }
 
 EngineThread& EngineThread::Instance() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        EnsureCurlGlobalInit();
-        // Never deleted: handles that outlive program end still find a (shut down) engine.
-        gEngine = new EngineThread();
-        std::atexit(ShutdownAtExit);
-    });
-    return *gEngine.load();
+    static EngineThread engine;
+    return engine;
 }
 
-EngineThread::EngineThread() : multi_(curl_multi_init()) {
+EngineThread::EngineThread() : multi_((EnsureCurlGlobalInit(), curl_multi_init())) {
     // One connection per transfer: per-connection throttles must see separate connections.
     curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
     thread_ = std::thread([this] { Loop(); });
@@ -94,6 +82,17 @@ bool EngineThread::RunAndWait(std::function<void()> command, int waitMs) {
 
 void EngineThread::Adopt(std::shared_ptr<EngineTask> task) {
     tasks_.push_back(std::move(task));
+}
+
+EngineThread::~EngineThread() {
+    Shutdown();
+    if (thread_.joinable()) {
+        // The program is ending from inside a callback: this very thread runs the exit and
+        // cannot wait for itself, and libcurl is still in the middle of its work.
+        thread_.detach();
+        return;
+    }
+    curl_multi_cleanup(multi_);
 }
 
 void EngineThread::Shutdown() {

@@ -1,40 +1,31 @@
 #include "core/download/package_digest.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <regex>
-#include <vector>
 
-#include "core/download/stream_digest.h"
 #include "core/net/url_parts.h"
 #include "core/text/strings.h"
 
 namespace lanyue {
 namespace {
 
-constexpr size_t kReadBytes = 1 << 20;
 constexpr size_t kLongestName = 160;
 
 // Fields never hold "_" (a codename may: mione_plus), so each pattern pins the fragment to its own
 // field; the only capture is the fragment.
-// Never destroyed: a download's check on a worker may still use them while statics go at exit.
 const std::regex& RecoveryName() {
-    static const std::regex& pattern = *new std::regex(
+    static const std::regex pattern(
         R"((?:miui_|(?!miui_))[A-Za-z0-9]+_[A-Za-z0-9.]+_([0-9a-fA-F]{10})_[0-9]+(?:\.[0-9]+)+\.zip)");
     return pattern;
 }
 
 const std::regex& FastbootName() {
-    static const std::regex& pattern = *new std::regex(
+    static const std::regex pattern(
         R"([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*_images_[A-Za-z0-9.]+(?:_[A-Za-z0-9.]+)*_[0-9]+(?:\.[0-9]+)+(?:_[A-Za-z]+)*_([0-9a-fA-F]{10})\.(?:tgz|exe))");
     return pattern;
 }
 
 const std::regex& CopySuffix() {
-    static const std::regex& pattern = *new std::regex(R"((.+?) ?\([0-9]{1,4}\)(\.[A-Za-z0-9]{1,8}))");
+    static const std::regex pattern(R"((.+?) ?\([0-9]{1,4}\)(\.[A-Za-z0-9]{1,8}))");
     return pattern;
 }
 
@@ -60,35 +51,10 @@ std::optional<std::string> PackageMd5Fragment(std::string_view urlOrFileName) {
 DigestCheck VerifyPackageDigest(const std::string& path, const std::string& fragment,
                                 const DigestProgress& progress) {
     DigestCheck check;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return check;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return check;
-    }
-    const int64_t total = info.st_size;
-    int64_t done = 0;
-    StreamDigest md5(StreamDigest::Kind::Md5);
-    std::vector<char> buffer(kReadBytes);
-    while (true) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return check;
-        }
-        if (n == 0) break;
-        md5.Update(buffer.data(), static_cast<size_t>(n));
-        done += n;
-        if (progress && !progress(done, total)) {
-            ::close(fd);
-            check.verdict = DigestVerdict::Cancelled;
-            return check;
-        }
-    }
-    ::close(fd);
-    check.md5 = md5.FinishHex();
+    FileDigest md5 = DigestFile(path, StreamDigest::Kind::Md5, progress);
+    if (md5.end == FileDigest::End::Cancelled) check.verdict = DigestVerdict::Cancelled;
+    if (md5.end != FileDigest::End::Done) return check;
+    check.md5 = std::move(md5.hex);
     const bool matches = !fragment.empty() && check.md5.compare(0, fragment.size(), fragment) == 0;
     check.verdict = matches ? DigestVerdict::Passed : DigestVerdict::Failed;
     return check;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/download/stream_digest.h"
+
 namespace lanyue {
 
 // The first ten hex digits of a package's MD5 as the maker writes them into its file names:
@@ -24,9 +26,6 @@ namespace lanyue {
 
 // What the user is told when a package's name carries no MD5 to check it against.
 inline constexpr const char* kNoDigestInNameText = "无法校验MD5：文件名中没有MD5";
-
-// Told the bytes read so far and the file's size; returning false stops the reading.
-using DigestProgress = std::function<bool(int64_t doneBytes, int64_t totalBytes)>;
 
 enum class DigestVerdict { Passed, Failed, Unreadable, Cancelled };
 

@@ -13,7 +13,6 @@
 
 #include "core/download/download_address.h"
 #include "core/net/curl_setup.h"
-#include "core/version.h"
 
 namespace lanyue {
 namespace {
@@ -25,12 +24,7 @@ public:
         : easy_(curl_easy_init()), ftp_(DownloadScheme(url) == "ftp") {
         if (!easy_) return;
         curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, kDownloadProtocols);
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, kDownloadProtocols);
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, kProgramUserAgent);
+        ApplyDownloadDefaults(easy_);
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, OnHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);

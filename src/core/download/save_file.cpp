@@ -94,7 +94,7 @@ bool SaveFile::WriteAt(const char* data, size_t size, int64_t offset, std::strin
         const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         if (copy >= 0) {
             writebackPending_->store(true);
-            DiskFlusher::Instance().StartWriteback(copy, writebackPending_);
+            flusher_.StartWriteback(copy, writebackPending_);
             unsentBytes_ = 0;
         }
     }
@@ -130,7 +130,7 @@ bool SaveFile::FlushInBackground(std::function<void()> afterFlush) {
     const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return false;
     flushPending_->store(true);
-    DiskFlusher::Instance().Flush(copy, flushPending_, std::move(afterFlush));
+    flusher_.Flush(copy, flushPending_, std::move(afterFlush));
     return true;
 }
 

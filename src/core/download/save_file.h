@@ -9,11 +9,14 @@
 
 namespace lanyue {
 
+class DiskFlusher;
+
 // The file a download writes into, by positioned writes from any number of connections.
-// Every failing operation leaves a one-line reason in `error`.
+// Every failing operation leaves a one-line reason in `error`. Its background work goes to
+// `flusher`, which outlives it.
 class SaveFile {
 public:
-    SaveFile() = default;
+    explicit SaveFile(DiskFlusher& flusher) : flusher_(flusher) {}
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -43,6 +46,7 @@ private:
 
     static constexpr int64_t kWritebackBytes = 8 << 20;
 
+    DiskFlusher& flusher_;
     int fd_ = -1;
     int64_t unsentBytes_ = 0;  // written since the disk was last started on the file
     std::shared_ptr<std::atomic<bool>> flushPending_ = std::make_shared<std::atomic<bool>>(false);

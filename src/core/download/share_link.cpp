@@ -2,16 +2,12 @@
 
 #include "core/config/endpoints.h"
 #include "core/net/read_url.h"
+#include "core/net/url_parts.h"
 #include "core/text/cutters.h"
 #include "core/text/gbk.h"
 
 namespace lanyue {
 namespace {
-
-std::string WithoutTrailingSlash(std::string address) {
-    while (!address.empty() && address.back() == '/') address.pop_back();
-    return address;
-}
 
 // Repeatedly replacing the first \\/ by / reaches the same text as one pass that reduces
 // at the end of the output, since the pattern cannot overlap itself; this takes linear
@@ -48,9 +44,8 @@ SharePageIds ReadSharePageIds(std::string_view page) {
 }
 
 std::string ShareDownloadRequest(std::string_view shareService, const SharePageIds& ids) {
-    return WithoutTrailingSlash(std::string(shareService)) +
-           "/share/download?bdstoken=null&uk=" + ids.publisherId + "&shareid=" + ids.shareId +
-           "&fid_list=%5B" + ids.fileId + "%5D";
+    return WithoutTrailingSlashes(shareService) + "/share/download?bdstoken=null&uk=" + ids.publisherId +
+           "&shareid=" + ids.shareId + "&fid_list=%5B" + ids.fileId + "%5D";
 }
 
 std::string ReadShareDownloadReply(std::string reply) {

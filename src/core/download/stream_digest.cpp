@@ -1,8 +1,13 @@
 #include "core/download/stream_digest.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 namespace lanyue {
 
@@ -38,6 +43,41 @@ std::string Md5Hex(std::string_view bytes) {
     StreamDigest md5(StreamDigest::Kind::Md5);
     md5.Update(bytes);
     return md5.FinishHex();
+}
+
+FileDigest DigestFile(const std::string& path, StreamDigest::Kind kind, const DigestProgress& progress) {
+    FileDigest result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return result;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return result;
+    }
+    const int64_t total = info.st_size;
+    int64_t done = 0;
+    StreamDigest digest(kind);
+    std::vector<char> buffer(1 << 20);
+    while (true) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        digest.Update(buffer.data(), static_cast<size_t>(n));
+        done += n;
+        if (progress && !progress(done, total)) {
+            ::close(fd);
+            result.end = FileDigest::End::Cancelled;
+            return result;
+        }
+    }
+    ::close(fd);
+    result.end = FileDigest::End::Done;
+    result.hex = digest.FinishHex();
+    return result;
 }
 
 }  // namespace lanyue

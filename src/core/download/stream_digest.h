@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,5 +31,19 @@ private:
 // Lower-case hex MD5 of the bytes. The maker names its packages by this digest; it serves to spot
 // a damaged download, not to resist a forger.
 [[nodiscard]] std::string Md5Hex(std::string_view bytes);
+
+// Told the bytes read so far and the file's size; returning false stops the reading.
+using DigestProgress = std::function<bool(int64_t doneBytes, int64_t totalBytes)>;
+
+struct FileDigest {
+    enum class End { Done, Unreadable, Cancelled };
+    End end = End::Unreadable;
+    std::string hex;  // the whole file's digest (lower-case hex) when Done
+};
+
+// Reads the regular file at `path` to its end, 1 MiB at a time, into a digest of `kind`
+// (blocking). `progress` is called after each read.
+[[nodiscard]] FileDigest DigestFile(const std::string& path, StreamDigest::Kind kind,
+                                    const DigestProgress& progress = {});
 
 }  // namespace lanyue

@@ -1,12 +1,9 @@
 #include "core/flash/card_package.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
+#include "core/flash/archive_entries.h"
 #include "core/rom/phone_model.h"
 #include "core/text/strings.h"
 
@@ -15,11 +12,6 @@ namespace {
 
 // The maker's updater-scripts are tens of kilobytes; more is not read.
 constexpr size_t kLongestUpdaterScript = 1 << 20;
-
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
 bool IsRegularEntry(archive_entry* entry, const char* name) {
     const char* path = archive_entry_pathname(entry);
@@ -60,11 +52,9 @@ CardZip ReadCardZip(const std::string& path) {
         return zip;
     }
     bool binary = false;
-    archive_entry* entry = nullptr;
-    int status;
-    while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
+    const int status = VisitEntries(a.get(), [&](archive_entry* entry) {
         if (IsRegularEntry(entry, kUpdateBinaryEntry)) binary = true;
-        if (!IsRegularEntry(entry, kUpdaterScriptEntry)) continue;
+        if (!IsRegularEntry(entry, kUpdaterScriptEntry)) return true;
         std::string script;
         char buffer[1 << 14];
         la_ssize_t n;
@@ -72,8 +62,9 @@ CardZip ReadCardZip(const std::string& path) {
                (n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0)
             script.append(buffer, static_cast<size_t>(n));
         zip.assertedDevices = AssertedDevices(script);
-    }
-    if (status != ARCHIVE_OK && status != ARCHIVE_EOF)
+        return true;
+    });
+    if (status != ARCHIVE_EOF)
         zip.refusal = "无法读取卡刷包（zip 文件已损坏）：" + path;
     else if (!binary)
         zip.refusal = "不是可用的卡刷包（zip 中没有 META-INF/com/google/android/update-binary）：" + path;

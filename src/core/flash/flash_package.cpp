@@ -20,18 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::regex& LineName() {
-    static const std::regex& p = *new std::regex(R"(([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*?)_images_[^/]*\.tgz)");
+    static const std::regex p(R"(([A-Za-z0-9]+(?:_[A-Za-z0-9]+)*?)_images_[^/]*\.tgz)");
     return p;
 }
 
 const std::regex& CardName() {
-    static const std::regex& p = *new std::regex(R"(miui_([A-Za-z0-9]+)_[^/]*\.zip)");
+    static const std::regex p(R"(miui_([A-Za-z0-9]+)_[^/]*\.zip)");
     return p;
 }
 
 // The name the download window offers for a recovery package: the list page's name after "miui_".
 const std::regex& ShortCardName() {
-    static const std::regex& p = *new std::regex(R"(([A-Za-z0-9]+)_[A-Za-z0-9.]+_[^/]*\.zip)");
+    static const std::regex p(R"(([A-Za-z0-9]+)_[A-Za-z0-9.]+_[^/]*\.zip)");
     return p;
 }
 

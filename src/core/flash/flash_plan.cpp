@@ -29,11 +29,6 @@ constexpr std::array<std::string_view, 22> kBootChain{
     "tz",     "tzbak",      "aboot",         "abootbak", "dbi",       "dbibak",  "sdi", "hyp",
     "hypbak", "bootloader", "emmc_appsboot", "uboot",    "preloader", "lk"};
 
-// Never destroyed, as the other readers' patterns: a check on a worker may outlive statics.
-const std::regex& Pattern(const std::string& text) {
-    return *new std::regex(text);
-}
-
 bool SamePartition(std::string_view a, std::string_view b) {
     return AsciiLower(a) == AsciiLower(b);
 }
@@ -62,36 +57,35 @@ std::string CheckErases(const FlashPlan& plan) {
 }
 
 const std::regex& ProductLine() {
-    static const std::regex& p =
-        Pattern(R"re(fastboot +\$\* +getvar +product +2>&1 *\| *grep +"\^product: \*([A-Za-z0-9_]+)\$?")re");
+    static const std::regex p(
+        R"re(fastboot +\$\* +getvar +product +2>&1 *\| *grep +"\^product: \*([A-Za-z0-9_]+)\$?")re");
     return p;
 }
 
 const std::regex& MismatchLine() {
-    static const std::regex& p =
-        Pattern(R"re(if +\[ +\$\? +-ne +0 +\] *; *then +echo +"[^"`$\\]*" *; *exit +1 *; *fi)re");
+    static const std::regex p(
+        R"re(if +\[ +\$\? +-ne +0 +\] *; *then +echo +"[^"`$\\]*" *; *exit +1 *; *fi)re");
     return p;
 }
 
 const std::regex& FastbootLine() {
-    static const std::regex& p = Pattern(R"(fastboot +\$\* +(.*))");
+    static const std::regex p(R"(fastboot +\$\* +(.*))");
     return p;
 }
 
 const std::regex& FlashArguments() {
-    static const std::regex& p =
-        Pattern(std::string("flash +(") + kName + R"() +`dirname +\$0`/(images/[^ ]+))");
+    static const std::regex p(std::string("flash +(") + kName + R"() +`dirname +\$0`/(images/[^ ]+))");
     return p;
 }
 
 const std::regex& EraseArguments() {
-    static const std::regex& p = Pattern(std::string("erase +(") + kName + ")");
+    static const std::regex p(std::string("erase +(") + kName + ")");
     return p;
 }
 
 // An image path: below images/, plain names, no "..", nothing a shell expands.
 bool SafeImagePath(const std::string& path) {
-    static const std::regex& p = Pattern(R"(images/[A-Za-z0-9_.+-]+(/[A-Za-z0-9_.+-]+)*)");
+    static const std::regex p(R"(images/[A-Za-z0-9_.+-]+(/[A-Za-z0-9_.+-]+)*)");
     if (!std::regex_match(path, p)) return false;
     for (const auto& part : SplitItems(path, "/"))
         if (part == "." || part == "..") return false;

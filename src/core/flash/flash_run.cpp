@@ -55,8 +55,8 @@ public:
     explicit FastbootProgress(StepProgress& progress) : progress_(progress) {}
 
     void Read(std::string_view rawLine) {
-        static const std::regex& sending =
-            *new std::regex(R"(Sending (sparse )?'[^']*'(?: ([0-9]+)/([0-9]+))? \(([0-9]+) KB\).*)");
+        static const std::regex sending(
+            R"(Sending (sparse )?'[^']*'(?: ([0-9]+)/([0-9]+))? \(([0-9]+) KB\).*)");
         const std::string line = TrimBlanks(rawLine);
         // fastboot's own progress lines are short; a long line (a phone's message) is not one,
         // and would take the matcher's recursion deep.

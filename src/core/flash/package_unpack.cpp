@@ -1,7 +1,5 @@
 #include "core/flash/package_unpack.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "core/download/stream_digest.h"
+#include "core/flash/archive_entries.h"
 #include "core/log/log.h"
 #include "core/text/strings.h"
 
@@ -27,11 +26,6 @@ namespace {
 constexpr size_t kBlock = 1 << 20;
 // Room always left on the disk: directories, block rounding, and the rest of the system.
 constexpr int64_t kSpareBytes = 64 << 20;
-
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
 class Descriptor {
 public:
@@ -288,17 +282,19 @@ EntryEnd WriteEntry(archive* a, archive_entry* entry, int root, const std::strin
 // Every entry of `a`, checked, into the folder `root`.
 EntryEnd ExtractAll(archive* a, int root, Budget& budget, const std::function<bool()>& cancelled) {
     std::set<std::string> files;
-    archive_entry* entry = nullptr;
-    int status;
-    while ((status = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
-        if (std::string why = CheckEntry(entry, files); !why.empty())
-            return {UnpackFailure::UnsafeEntry, why};
+    EntryEnd end;
+    const int status = VisitEntries(a, [&](archive_entry* entry) {
+        if (std::string why = CheckEntry(entry, files); !why.empty()) {
+            end = {UnpackFailure::UnsafeEntry, why};
+            return false;
+        }
         const std::string clean = *CleanPath(archive_entry_pathname(entry));
-        if (EntryEnd end = WriteEntry(a, entry, root, clean, budget, cancelled);
-            end.failure != UnpackFailure::None)
-            return end;
+        end = WriteEntry(a, entry, root, clean, budget, cancelled);
+        if (end.failure != UnpackFailure::None) return false;
         if (archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry)) files.insert(clean);
-    }
+        return true;
+    });
+    if (end.failure != UnpackFailure::None) return end;
     if (status != ARCHIVE_EOF || files.empty()) return {UnpackFailure::Unreadable, ""};
     return {};
 }
@@ -401,14 +397,15 @@ Unpacking UnpackPackage(const std::string& archivePath, const std::string& paren
 bool CarriesFastbootPackage(const std::string& path) {
     ArchivePtr a = OpenWindowsArchive(path);
     if (!a) return false;
-    archive_entry* entry = nullptr;
-    while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
+    bool carries = false;
+    VisitEntries(a.get(), [&carries](archive_entry* entry) {
         const char* raw = archive_entry_pathname(entry);
         const std::string name = raw ? std::filesystem::path(raw).filename().string() : std::string();
-        if (name.rfind("flash_all", 0) == 0 && EndsWith(name, ".sh")) return true;
-        if (EndsWith(AsciiLower(name), ".tgz")) return true;
-    }
-    return false;
+        carries =
+            (name.rfind("flash_all", 0) == 0 && EndsWith(name, ".sh")) || EndsWith(AsciiLower(name), ".tgz");
+        return !carries;
+    });
+    return carries;
 }
 
 Unpacking UnpackWindowsPackage(const std::string& path, const std::string& parent) {

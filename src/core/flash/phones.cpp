@@ -51,13 +51,13 @@ constexpr size_t kLongestSerial = 300;
 
 bool IsFastbootNetworkSerial(const std::string& serial) {
     if (serial.size() > kLongestSerial) return false;
-    static const std::regex& p = *new std::regex(R"((tcp|udp):[A-Za-z0-9.\-\[\]:]+:[0-9]{1,5})");
+    static const std::regex p(R"((tcp|udp):[A-Za-z0-9.\-\[\]:]+:[0-9]{1,5})");
     return std::regex_match(serial, p);
 }
 
 bool IsAdbNetworkSerial(const std::string& serial) {
     if (serial.size() > kLongestSerial) return false;
-    static const std::regex& p = *new std::regex(R"([A-Za-z0-9.\-]+:[0-9]{1,5})");
+    static const std::regex p(R"([A-Za-z0-9.\-]+:[0-9]{1,5})");
     return std::regex_match(serial, p);
 }
 

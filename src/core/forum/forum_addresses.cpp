@@ -8,9 +8,7 @@ namespace {
 
 std::string Base(ForumHost host) {
     const Endpoints& e = ActiveEndpoints();
-    std::string base = host == ForumHost::Board ? e.forumBoard : e.forumMember;
-    while (base.ends_with('/')) base.pop_back();
-    return base;
+    return WithoutTrailingSlashes(host == ForumHost::Board ? e.forumBoard : e.forumMember);
 }
 
 }  // namespace

@@ -125,14 +125,13 @@ private:
 
 // The cookies that live as long as the process, as a browser keeps them: session cookies, and
 // every cookie of a host that is not the forum's. One list per jar file.
-// Never destroyed: a page read on a worker may still settle its cookies while statics go at exit.
 struct MemoryJar {
     std::mutex mutex;
     std::map<std::string, std::vector<CookieRecord>> byJar;
 };
 
 MemoryJar& Memory() {
-    static MemoryJar& memory = *new MemoryJar();
+    static MemoryJar memory;
     return memory;
 }
 

@@ -85,4 +85,9 @@ std::string UrlFileName(std::string_view address) {
     return name;
 }
 
+std::string WithoutTrailingSlashes(std::string_view address) {
+    while (address.ends_with('/')) address.remove_suffix(1);
+    return std::string(address);
+}
+
 }  // namespace lanyue

@@ -23,6 +23,10 @@ namespace lanyue {
 // %-escapes undone; a text without a scheme is taken as a path. Empty when there is none.
 [[nodiscard]] std::string UrlFileName(std::string_view address);
 
+// The address with every "/" at its end cut off: a base address configured with or without one
+// joins a path that starts with "/" the same way.
+[[nodiscard]] std::string WithoutTrailingSlashes(std::string_view address);
+
 // Everything after the first ":" of a line, trimmed; empty without a colon.
 [[nodiscard]] std::string TextAfterColon(std::string_view line);
 

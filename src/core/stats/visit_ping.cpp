@@ -1,14 +1,13 @@
 #include "core/stats/visit_ping.h"
 
 #include "core/config/endpoints.h"
+#include "core/net/url_parts.h"
 
 namespace lanyue {
 
 std::string VisitPingAddress(const std::string& counterHost, const std::string& account,
                              const std::string& sx, const std::string& ys) {
-    std::string host = counterHost;
-    while (!host.empty() && host.back() == '/') host.pop_back();
-    return host + "/count/count.asp?id=" + account + "&sx=" + sx + "&ys=" + ys;
+    return WithoutTrailingSlashes(counterHost) + "/count/count.asp?id=" + account + "&sx=" + sx + "&ys=" + ys;
 }
 
 std::string VisitPingAddress(VisitPingKind kind, const Endpoints& e) {
