@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +142,30 @@ TEST(QtHost, OpenWindowEndsWithADialogAndRunsTheFirstStepOnceUp) {
         EXPECT_TRUE(shownWhenOpened);
         window->close();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    }
+}
+
+// Opening a window over another (hidden, as the main window is while a model window is up)
+// keeps the widgets of both as they were: no native window of its own for every button.
+TEST(QtHost, OpeningAWindowOverAnotherTurnsNoWidgetNative) {
+    QtHost host;
+    QWidget main;
+    main.resize(300, 200);
+    auto* button = new QPushButton(QStringLiteral("按钮"), &main);
+    main.show();
+    main.hide();
+    for (bool child : {true, false}) {
+        SCOPED_TRACE(child ? "a window of the main window" : "a window of its own");
+        auto* window = new QWidget(child ? &main : nullptr, Qt::Window);
+        auto* inside = new QPushButton(QStringLiteral("确定"), window);
+        bool insideNative = true;
+        QTimer::singleShot(50, window, [&] {
+            insideNative = inside->internalWinId() != 0;
+            window->close();
+        });
+        host.OpenWindow(window, {.over = &main});
+        EXPECT_EQ(button->internalWinId(), 0u);
+        EXPECT_FALSE(insideNative);
     }
 }
 

@@ -57,7 +57,9 @@ void Place(QWidget* window, QWidget* over) {
 }  // namespace
 
 void SetTransientParent(QWidget* window, QWidget* over) {
-    if (over == nullptr) return;
+    // A window with a parent is kept above it by Qt already; asking its handle early would turn
+    // the widgets of the windows involved into native windows of their own.
+    if (over == nullptr || window->parentWidget() != nullptr) return;
     QWidget* top = over->window();
     // native windows for both, so the one can name the other its transient parent
     top->winId();
