@@ -15,8 +15,6 @@ namespace {
 
 using K = ControlKind;
 
-const QString kUserNamePlaceholder = QStringLiteral("用户名");
-
 const FormRow kStrip[] = {
     {"creditPanel", K::Label, {0, 286, 760, 52}},       {"图片框4", K::Label, {0, 288, 24, 24}},
     {"标签19", K::Label, {24, 288, 208, 24}, "用户名"}, {"标签20", K::Label, {528, 288, 224, 24}, "用户组"},
@@ -64,6 +62,7 @@ void ForumCreditsPanel::Show(const ForumCredits& credits) {
     for (int i = 0; i < 6; ++i) credits_[i]->setText(ToQString(labels.credits[static_cast<size_t>(i)]));
     userName_->setText(ToQString(labels.userName));
     userGroup_->setText(ToQString(labels.userGroup));
+    filled_ = true;
     // A completed load never leaves the placeholder, so the watchdog has nothing left to do;
     // stopping it spares the UI thread a wake-up every millisecond for the rest of the run.
     watchdog_->stop();
@@ -82,7 +81,8 @@ void ForumCreditsPanel::Show(const ForumCredits& credits) {
 }
 
 void ForumCreditsPanel::WatchdogTick() {
-    if (userName_->text() == kUserNamePlaceholder && !loading_) reload_->start(1);
+    // Until a load has filled the strip, the placeholder "用户名" stands.
+    if (!filled_ && !loading_) reload_->start(1);
 }
 
 void ForumCreditsPanel::ReloadTick() {

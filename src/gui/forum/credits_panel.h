@@ -38,6 +38,7 @@ private:
     QTimer* watchdog_;  // 时钟11
     QTimer* reload_;    // 时钟12
     bool loading_ = false;
+    bool filled_ = false;  // a load has replaced the placeholders
     bool avatarLoading_ = false;
 };
 
