@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -11,8 +12,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -214,13 +215,52 @@ TEST(QtTranslation, QtOwnDialogTextsAreChinese) {
     EXPECT_NE(cancel, "Cancel");
 }
 
-// The file dialog's dates and sizes follow the default locale: Chinese, whatever the desktop's.
-TEST(QtTranslation, TheProgramsLocaleIsChinese) {
+// The program's locale is Chinese, whatever the desktop's, and the save dialog's list writes its
+// dates and sizes in it (here the session is in the C locale, which would give "14 Dec" and "KiB").
+TEST(QtTranslation, TheProgramsLocaleIsChineseAndTheFileDialogUsesIt) {
     const std::unique_ptr<QTranslator> translator = SetUpApplication();
     EXPECT_EQ(QLocale().language(), QLocale::Chinese);
     EXPECT_EQ(QLocale().territory(), QLocale::China);
     EXPECT_TRUE(QLocale().toString(QDate(2013, 11, 22), QLocale::LongFormat).contains(QStringLiteral("年")));
     EXPECT_TRUE(QLocale().dayName(1).contains(QStringLiteral("星期"))) << QLocale().dayName(1).toStdString();
+
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.File("MI2_3.11.22_4.1.zip"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(7030, 'z'));
+    }
+    const QFileInfo info(file);
+    QString size;
+    QString date;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* list = dialog->findChild<QAbstractItemView*>("treeView");
+        if (list != nullptr) {
+            QAbstractItemModel* model = list->model();
+            WaitFor([&] {
+                const QModelIndexList found =
+                    model->match(model->index(0, 0, list->rootIndex()), Qt::DisplayRole, info.fileName(), 1,
+                                 Qt::MatchExactly);
+                if (found.isEmpty()) return false;
+                size = found[0].siblingAtColumn(1).data().toString();
+                date = found[0].siblingAtColumn(3).data().toString();
+                return true;
+            });
+        }
+        dialog->reject();
+    });
+    QtHost host;
+    SaveDialogRequest request;
+    request.initialFolder = QString::fromStdString(dir.Path().string());
+    (void)host.SaveFileDialog(nullptr, request);
+    EXPECT_EQ(date,
+              QLocale(QLocale::Chinese, QLocale::China).toString(info.lastModified(), QLocale::ShortFormat));
+    EXPECT_EQ(size, QLocale(QLocale::Chinese, QLocale::China)
+                        .formattedDataSize(7030, 1, QLocale::DataSizeTraditionalFormat));
+    EXPECT_FALSE(size.contains("KiB"));
     if (translator) QCoreApplication::removeTranslator(translator.get());
 }
 

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,6 +58,27 @@ void CentreOn(QWidget* dialog, QWidget* parent, bool fitFirst = true) {
     const QRect over = anchor->frameGeometry();
     dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
+
+// A file dialog's list writes sizes and dates in the session's locale (an English desktop gives
+// "14 Dec" and "KiB"); shown through this, they are in the program's own, Chinese, like every
+// other text of the program.
+class ProgramLocaleFileTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        constexpr int kSizeColumn = 1;
+        constexpr int kDateColumn = 3;
+        if (index.column() == kSizeColumn && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        if (index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 // Widens `box` so that a window manager's title bar, with its icon and buttons, has room for the
 // whole title ("请选择保存位置!" would otherwise get a title bar cut to "信…"). A message box sizes
@@ -110,6 +134,7 @@ QString QtHost::SaveFileDialog(QWidget* parent, const SaveDialogRequest& request
     QStringList filters = SaveDialogNameFilters(request.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setProxyModel(new ProgramLocaleFileTexts(&dialog));
     dialog.setDirectory(folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(QDir(folder).filePath(request.fileName));
     CentreOn(&dialog, parent);
@@ -125,6 +150,7 @@ QString QtHost::OpenFileDialog(QWidget* parent, const OpenDialogRequest& request
     dialog.setFileMode(QFileDialog::ExistingFile);
     QStringList filters = SaveDialogNameFilters(request.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    dialog.setProxyModel(new ProgramLocaleFileTexts(&dialog));
     dialog.setDirectory(folder);
     CentreOn(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted) return {};
