@@ -5,8 +5,8 @@
 namespace lanyue {
 
 enum class MenuAction {
-    Installer,  // InstallerDownloadWindow `installer` (1..4)
-    Apk,        // ApkDownloadWindow
+    Installer,  // downloads and runs installer `installer` (1..4)
+    Apk,        // downloads and opens the Android browser package
     Message,    // a message box only
 };
 
