@@ -14,11 +14,12 @@ namespace {
 
 using Design = DownloadWindowDesign;
 
-// The short texts, complete on the engine's end report; the task outlives the window and
-// still does the window's end. "正在获取下载地址" stays until the task is added.
+// The bar and its percentage only.
 constexpr Design::Shows kBarOnly{
     .marker = Marker::None, .figures = false, .hiddenTexts = false, .controls = false};
 
+// The short texts, complete on the engine's end report; the task outlives the window and still
+// runs the installer. "正在获取下载地址" stays until the task is added.
 Design InstallerDesign(std::string name, int height) {
     return {.name = std::move(name),
             .size = {371, height},
@@ -36,7 +37,8 @@ const Design& InstallerDesignOf(size_t index) {
     return kDesigns[index];
 }
 
-// The full texts and the completion test, armed five seconds after each start.
+// The APK and the shared software: the full texts and the completion test, armed five seconds
+// after each start.
 const Design kApkDesign{.name = "ApkDownloadWindow",
                         .size = {371, 52},
                         .shows = {.marker = Marker::None, .figures = false, .controls = false},

@@ -54,8 +54,7 @@ void Place(QWidget* window, QWidget* over) {
     window->move(placed.topLeft());
 }
 
-}  // namespace
-
+// Keeps `window` above `over`'s window (see WindowOpening::over).
 void SetTransientParent(QWidget* window, QWidget* over) {
     // A window with a parent is kept above it by Qt already; asking its handle early would turn
     // the widgets of the windows involved into native windows of their own.
@@ -66,6 +65,8 @@ void SetTransientParent(QWidget* window, QWidget* over) {
     window->winId();
     window->windowHandle()->setTransientParent(top->windowHandle());
 }
+
+}  // namespace
 
 void OpenWindow(QWidget* window, const WindowOpening& how) {
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -20,9 +20,6 @@ struct WindowOpening {
     std::function<void()> opened;
 };
 
-// Keeps `window` above `over`'s window (see WindowOpening::over); nothing for a null `over`.
-void SetTransientParent(QWidget* window, QWidget* over);
-
 // Opens `window` as `how` says, centred over `how.over` (or on the screen) unless it has placed
 // itself. Closing deletes it unless its close handler keeps it (a download
 // left running). Not QDialog::exec: a window that hides itself (to the tray, or while a child
