@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -24,11 +26,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::set<std::string> Threads() {
-    std::set<std::string> ids;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ids.insert(task.path().filename().string());
-    return ids;
+// The process's threads by id, each with its name. A sanitizer may start threads of its own, so
+// the flusher's are told by their names.
+std::map<std::string, std::string> Threads() {
+    std::map<std::string, std::string> named;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        named[task.path().filename().string()] = name;
+    }
+    return named;
 }
 
 // Whether none of `threads` is left within a second: the kernel lets a thread go a moment after
@@ -36,7 +43,7 @@ std::set<std::string> Threads() {
 bool AllGone(const std::set<std::string>& threads) {
     const auto deadline = std::chrono::steady_clock::now() + 1s;
     while (true) {
-        const std::set<std::string> now = Threads();
+        const std::map<std::string, std::string> now = Threads();
         const bool gone = std::none_of(threads.begin(), threads.end(),
                                        [&now](const std::string& t) { return now.count(t); });
         if (gone || std::chrono::steady_clock::now() > deadline) return gone;
@@ -92,7 +99,7 @@ struct Hold {
 };
 
 TEST(DiskFlusher, DestroyingItRunsEveryQueuedJobAndEndsItsThreads) {
-    const std::set<std::string> threadsBefore = Threads();
+    const std::map<std::string, std::string> threadsBefore = Threads();
     test::TempDir dir;
     constexpr int kJobs = 6;
     std::vector<std::unique_ptr<LockedFile>> flushed, started;
@@ -102,9 +109,13 @@ TEST(DiskFlusher, DestroyingItRunsEveryQueuedJobAndEndsItsThreads) {
 
     auto flusher = std::make_unique<DiskFlusher>();
     std::set<std::string> flusherThreads;
-    for (const std::string& t : Threads())
-        if (!threadsBefore.count(t)) flusherThreads.insert(t);
-    EXPECT_EQ(flusherThreads.size(), 2u);
+    std::multiset<std::string> flusherNames;
+    for (const auto& [id, name] : Threads())
+        if (!threadsBefore.count(id) && name.rfind("lanyue-", 0) == 0) {
+            flusherThreads.insert(id);
+            flusherNames.insert(name);
+        }
+    EXPECT_EQ(flusherNames, (std::multiset<std::string>{"lanyue-flush", "lanyue-wrback"}));
     // The first flush stays on its thread, so the others are still queued when the flusher goes.
     Hold hold;
     auto firstFile = std::make_unique<LockedFile>(dir.File("first"));

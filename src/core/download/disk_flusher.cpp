@@ -9,7 +9,7 @@
 
 namespace lanyue {
 
-DiskFlusher::JobQueue::JobQueue() : thread_([this] { Loop(); }) {}
+DiskFlusher::JobQueue::JobQueue(const char* name) : thread_([this, name] { Loop(name); }) {}
 
 DiskFlusher::JobQueue::~JobQueue() {
     {
@@ -28,7 +28,8 @@ void DiskFlusher::JobQueue::Push(Job job) {
     wake_.notify_one();
 }
 
-void DiskFlusher::JobQueue::Loop() {
+void DiskFlusher::JobQueue::Loop(const char* name) {
+    pthread_setname_np(pthread_self(), name);
     // Signals belong to the program's own threads.
     sigset_t all;
     sigfillset(&all);

@@ -42,14 +42,15 @@ private:
     // Jobs run in order on one thread, which ends once the queue is destroyed and has run dry.
     class JobQueue {
     public:
-        JobQueue();
+        // `name` names the thread (at most 15 bytes), as top -H and a debugger show it.
+        explicit JobQueue(const char* name);
         ~JobQueue();
         JobQueue(const JobQueue&) = delete;
         JobQueue& operator=(const JobQueue&) = delete;
         void Push(Job job);
 
     private:
-        void Loop();
+        void Loop(const char* name);
 
         std::mutex mutex_;
         std::condition_variable wake_;
@@ -60,8 +61,8 @@ private:
 
     static void Run(Job& job);
 
-    JobQueue writebacks_;
-    JobQueue flushes_;
+    JobQueue writebacks_{"lanyue-wrback"};
+    JobQueue flushes_{"lanyue-flush"};
 };
 
 }  // namespace lanyue
