@@ -9,7 +9,10 @@
 
 namespace lanyue {
 
-DiskFlusher::JobQueue::JobQueue(const char* name) : thread_([this, name] { Loop(name); }) {}
+DiskFlusher::JobQueue::JobQueue(const char* name) : thread_([this] { Loop(); }) {
+    // Named here, not by the thread itself, so the name is there once the flusher exists.
+    pthread_setname_np(thread_.native_handle(), name);
+}
 
 DiskFlusher::JobQueue::~JobQueue() {
     {
@@ -28,8 +31,7 @@ void DiskFlusher::JobQueue::Push(Job job) {
     wake_.notify_one();
 }
 
-void DiskFlusher::JobQueue::Loop(const char* name) {
-    pthread_setname_np(pthread_self(), name);
+void DiskFlusher::JobQueue::Loop() {
     // Signals belong to the program's own threads.
     sigset_t all;
     sigfillset(&all);

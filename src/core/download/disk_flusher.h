@@ -50,7 +50,7 @@ private:
         void Push(Job job);
 
     private:
-        void Loop(const char* name);
+        void Loop();
 
         std::mutex mutex_;
         std::condition_variable wake_;

@@ -26,8 +26,10 @@ FixedFolderDownloadWindow::FixedFolderDownloadWindow(Host& host, EngineRegistry&
     BuildControls();
     BindProgressDisplay(*session_, this);
     connect(session_, &DownloadSession::percentageChanged, this, &FixedFolderDownloadWindow::FirstProgress);
-    startTimer_ = AddFormTimer(this, "时钟7", 0);
-    connect(startTimer_, &QTimer::timeout, this, &FixedFolderDownloadWindow::DelayedStartTick);
+    if (design.start == DownloadWindowDesign::Start::AfterASecond) {
+        startTimer_ = AddFormTimer(this, "时钟7", 0);
+        connect(startTimer_, &QTimer::timeout, this, &FixedFolderDownloadWindow::DelayedStartTick);
+    }
 }
 
 FixedFolderDownloadWindow::~FixedFolderDownloadWindow() = default;
@@ -40,7 +42,7 @@ void FixedFolderDownloadWindow::SetTarget(std::string gbFileName, DownloadTarget
 }
 
 void FixedFolderDownloadWindow::Open() {
-    if (Design().start == DownloadWindowDesign::Start::AfterASecond) {
+    if (startTimer_) {
         startTimer_->start(1000);
     } else {
         StartDownload();
@@ -105,7 +107,7 @@ void FixedFolderDownloadWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     // Left running, the window lives on unseen until the engine is done with the task.
     if (controls_->Closing()) return;
-    startTimer_->stop();
+    if (startTimer_) startTimer_->stop();
     deleteLater();
 }
 

@@ -69,7 +69,7 @@ private:
     bool progressSeen_ = false;
 
     QLabel* sizeLabel_ = nullptr;   // 标签1
-    QTimer* startTimer_ = nullptr;  // 时钟7
+    QTimer* startTimer_ = nullptr;  // 时钟7, only for a window that starts a second after opening
 };
 
 }  // namespace lanyue
