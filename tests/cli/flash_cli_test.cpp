@@ -27,6 +27,7 @@ std::map<std::string, std::string> Scripts() {
 
 class FlashCli : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(adb_.Started()); }
     // Runs lanyue-cli with the network phones named in its endpoints file and its log kept here.
     test::CliResult Run(const std::vector<std::string>& args, const std::vector<std::string>& phones,
                         std::map<std::string, std::string> env = {}) {
@@ -70,6 +71,9 @@ protected:
         return true;
     }
 
+    // Every flash also lists the phones in adb mode: through a server of the test's own, so no
+    // test talks to, or leaves running, a server on the user's port.
+    test::PrivateAdbServer adb_;
     test::TempDir dir_;
 };
 
@@ -251,8 +255,6 @@ TEST_F(FlashCli, WithoutATerminalTheAnswerIsNo) {
 }
 
 TEST_F(FlashCli, CardFlashAndDevices) {
-    test::PrivateAdbServer server;
-    ASSERT_TRUE(server.Started());
     test::AdbTestPhone adbPhone({{"ro.product.device", "aries"}});
     test::FastbootTestPhone fastbootPhone({{"product", "aries"}});
 
@@ -292,8 +294,6 @@ TEST_F(FlashCli, DryRunPrintsThePlanAndWritesNothing) {
 
 // A phone in adb mode tells its battery: below 30 % the flash is refused unless the user says so.
 TEST_F(FlashCli, ALowBatteryIsRefusedUnlessAccepted) {
-    test::PrivateAdbServer server;
-    ASSERT_TRUE(server.Started());
     test::AdbTestPhone phone({{"ro.product.device", "aries"}, {"battery.level", "18"}});
     const std::string card = test::WriteCardPackage(dir_.Path().string(), "MI2");
     const test::CliResult refused = Run({"flash", card, "--yes"}, {phone.Serial()});

@@ -13,6 +13,7 @@
 
 #include "run_cli.h"
 #include "support/temp_dir.h"
+#include "support/test_phones.h"
 
 extern char** environ;
 
@@ -60,6 +61,8 @@ protected:
             args, {{"LANYUE_ENDPOINTS", dir_.File("endpoints")}, {"XDG_DATA_HOME", dir_.Path().string()}});
     }
 
+    // The dry run lists the phones in adb mode too: through a server of the test's own.
+    test::PrivateAdbServer adb_;
     test::TempDir dir_;
     pid_t pid_ = 0;
     std::string base_;
