@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <functional>
 
@@ -231,24 +233,29 @@ TEST(QtTranslation, TheProgramsLocaleIsChineseAndTheFileDialogUsesIt) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(QByteArray(7030, 'z'));
     }
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.Path().string())).mkdir("Lanyue"));
     const QFileInfo info(file);
-    QString size;
-    QString date;
+    QString size, date, folderType;
+    bool datesWhole = false;
     QTimer::singleShot(50, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
-        auto* list = dialog->findChild<QAbstractItemView*>("treeView");
+        auto* list = dialog->findChild<QTreeView*>("treeView");
         if (list != nullptr) {
             QAbstractItemModel* model = list->model();
-            WaitFor([&] {
-                const QModelIndexList found =
-                    model->match(model->index(0, 0, list->rootIndex()), Qt::DisplayRole, info.fileName(), 1,
-                                 Qt::MatchExactly);
-                if (found.isEmpty()) return false;
-                size = found[0].siblingAtColumn(1).data().toString();
-                date = found[0].siblingAtColumn(3).data().toString();
-                return true;
-            });
+            const auto row = [&](const QString& name) {
+                const QModelIndexList found = model->match(model->index(0, 0, list->rootIndex()),
+                                                           Qt::DisplayRole, name, 1, Qt::MatchExactly);
+                return found.isEmpty() ? QModelIndex() : found[0];
+            };
+            WaitFor([&] { return row(info.fileName()).isValid() && row("Lanyue").isValid(); });
+            size = row(info.fileName()).siblingAtColumn(1).data().toString();
+            date = row(info.fileName()).siblingAtColumn(3).data().toString();
+            folderType = row("Lanyue").siblingAtColumn(2).data().toString();
+            // the date column is as wide as its longest date, not cut short
+            const QAbstractItemView* view = list;  // QTreeView keeps sizeHintForColumn protected
+            datesWhole =
+                WaitFor([&] { return list->header()->sectionSize(3) >= view->sizeHintForColumn(3); }, 1000);
         }
         dialog->reject();
     });
@@ -261,6 +268,8 @@ TEST(QtTranslation, TheProgramsLocaleIsChineseAndTheFileDialogUsesIt) {
     EXPECT_EQ(size, QLocale(QLocale::Chinese, QLocale::China)
                         .formattedDataSize(7030, 1, QLocale::DataSizeTraditionalFormat));
     EXPECT_FALSE(size.contains("KiB"));
+    EXPECT_EQ(folderType.toStdString(), "文件夹");
+    EXPECT_TRUE(datesWhole);
     if (translator) QCoreApplication::removeTranslator(translator.get());
 }
 

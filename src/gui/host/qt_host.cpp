@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +61,13 @@ void CentreOn(QWidget* dialog, QWidget* parent, bool fitFirst = true) {
     dialog->move(over.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
+
 // A file dialog's list writes sizes and dates in the session's locale (an English desktop gives
-// "14 Dec" and "KiB"); shown through this, they are in the program's own, Chinese, like every
-// other text of the program.
+// "14 Dec" and "KiB"), and Qt's Chinese translation has no word for a folder's type ("Folder");
+// shown through this, they are in the program's own Chinese, like every other text of it.
 class ProgramLocaleFileTexts : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -70,15 +76,24 @@ public:
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (role != Qt::DisplayRole || files == nullptr) return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        constexpr int kSizeColumn = 1;
-        constexpr int kDateColumn = 3;
         if (index.column() == kSizeColumn && !files->isDir(source))
             return QLocale().formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        if (index.column() == kTypeColumn && files->isDir(source)) return QStringLiteral("文件夹");
         if (index.column() == kDateColumn)
             return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// The file list of `dialog` in the program's texts, its type and date columns as wide as what
+// they hold (Qt gives the date a fixed width that cuts "2013/11/22 10:05" to "2013/1… 10:05").
+void ShowFilesInProgramTexts(QFileDialog& dialog) {
+    dialog.setProxyModel(new ProgramLocaleFileTexts(&dialog));
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        list->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
+        list->header()->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
+    }
+}
 
 // Widens `box` so that a window manager's title bar, with its icon and buttons, has room for the
 // whole title ("请选择保存位置!" would otherwise get a title bar cut to "信…"). A message box sizes
@@ -134,7 +149,7 @@ QString QtHost::SaveFileDialog(QWidget* parent, const SaveDialogRequest& request
     QStringList filters = SaveDialogNameFilters(request.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setProxyModel(new ProgramLocaleFileTexts(&dialog));
+    ShowFilesInProgramTexts(dialog);
     dialog.setDirectory(folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(QDir(folder).filePath(request.fileName));
     CentreOn(&dialog, parent);
@@ -150,7 +165,7 @@ QString QtHost::OpenFileDialog(QWidget* parent, const OpenDialogRequest& request
     dialog.setFileMode(QFileDialog::ExistingFile);
     QStringList filters = SaveDialogNameFilters(request.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    dialog.setProxyModel(new ProgramLocaleFileTexts(&dialog));
+    ShowFilesInProgramTexts(dialog);
     dialog.setDirectory(folder);
     CentreOn(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted) return {};
