@@ -53,9 +53,14 @@ public:
         }
         process_.waitForStarted();
     }
+    // A terminating runuser passes the signal on to the sleeper it started; killed, it would
+    // leave that sleeper behind.
     ~NamedSleeper() {
-        process_.kill();
-        process_.waitForFinished();
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
     }
 
 private:
